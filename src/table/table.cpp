@@ -1,0 +1,245 @@
+#include "table.h"
+
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+constexpr int arenaShift = 48;
+constexpr std::uint64_t offsetMask = (std::uint64_t(1) << arenaShift) - 1;
+
+// Offset of the start of field `field` within `line`, or -1 where the line has fewer fields.
+qsizetype fieldStart(QByteArrayView line, int field) {
+    qsizetype pos = 0;
+    for (int k = 0; k < field; ++k) {
+        const void *tab = std::memchr(line.data() + pos, '\t', size_t(line.size() - pos));
+        if (!tab)
+            return -1;
+        pos = static_cast<const char *>(tab) - line.data() + 1;
+    }
+    return pos;
+}
+
+qsizetype fieldEnd(QByteArrayView line, qsizetype start) {
+    const void *tab = std::memchr(line.data() + start, '\t', size_t(line.size() - start));
+    return tab ? static_cast<const char *>(tab) - line.data() : line.size();
+}
+
+QByteArray joinFields(const QStringList &fields) {
+    QByteArray line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line.append('\t');
+        line.append(Table::storableText(fields[i]).toUtf8());
+    }
+    return line;
+}
+
+} // namespace
+
+Table::Table() = default;
+Table::~Table() = default;
+Table::Table(Table &&) noexcept = default;
+Table &Table::operator=(Table &&) noexcept = default;
+
+QString Table::storableText(const QString &text) {
+    QString out = text;
+    for (QChar &ch : out) {
+        if (ch == u'\t' || ch == u'\r' || ch == u'\n')
+            ch = u' ';
+    }
+    return out;
+}
+
+void Table::noteText(const QString &text) {
+    if (m_fitsWindows1252 && !textencoding::fitsWindows1252(text))
+        m_fitsWindows1252 = false;
+}
+
+void Table::addColumn(const QString &title, int width) {
+    const QString stored = storableText(title);
+    noteText(stored);
+    m_columns.push_back(Column{stored, width, ColumnType::Text});
+}
+
+void Table::appendRawColumn(const QString &title) {
+    m_columns.push_back(Column{title, defaultColumnWidth, ColumnType::Text});
+}
+
+void Table::setColumnTitle(int index, const QString &title) {
+    const QString stored = storableText(title);
+    noteText(stored);
+    m_columns[size_t(index)].title = stored;
+}
+
+void Table::setColumnWidth(int index, int width) { m_columns[size_t(index)].width = width; }
+
+void Table::setColumnType(int index, ColumnType type) { m_columns[size_t(index)].type = type; }
+
+void Table::removeColumn(int index) {
+    m_columns.erase(m_columns.begin() + index);
+    // Rewrite the entries into one fresh arena without the column's text; entries
+    // that hold no text there stay as they are.
+    QByteArray arena;
+    qsizetype total = 0;
+    for (const RowRef &ref : m_rows)
+        total += ref.length;
+    arena.reserve(total);
+    std::vector<RowRef> rows;
+    rows.reserve(m_rows.size());
+    for (const RowRef &ref : m_rows) {
+        const QByteArrayView line = lineOf(ref);
+        const qsizetype start = fieldStart(line, index);
+        const qsizetype offset = arena.size();
+        if (start < 0) {
+            arena.append(line);
+        } else {
+            const qsizetype end = fieldEnd(line, start);
+            if (start == 0) {
+                // The own text goes; the first sub-item becomes the own text.
+                arena.append(end < line.size() ? line.sliced(end + 1) : QByteArrayView());
+            } else {
+                arena.append(line.first(start - 1));
+                arena.append(line.sliced(end));
+            }
+        }
+        rows.push_back(RowRef{std::uint32_t(offset), std::uint32_t(quint64(offset) >> 32),
+                              std::uint32_t(arena.size() - offset)});
+    }
+    m_arenas.clear();
+    m_arenas.push_back(std::move(arena));
+    m_rows = std::move(rows);
+}
+
+void Table::removeAllColumns() { m_columns.clear(); }
+
+Table::RowRef Table::storeLine(QByteArrayView line) {
+    // New and edited lines go to a growing arena of their own, never into a file's.
+    if (m_arenas.empty() || m_arenas.back().capacity() == 0 ||
+        m_arenas.back().size() + line.size() > m_arenas.back().capacity()) {
+        if (m_arenas.empty() || m_arenas.back().capacity() == 0 ||
+            m_arenas.back().size() > (1 << 20)) {
+            QByteArray fresh;
+            fresh.reserve(std::max<qsizetype>(1 << 16, line.size()));
+            m_arenas.push_back(std::move(fresh));
+        } else {
+            m_arenas.back().reserve(
+                std::max(2 * m_arenas.back().capacity(), m_arenas.back().size() + line.size()));
+        }
+    }
+    QByteArray &arena = m_arenas.back();
+    const std::uint64_t loc =
+        (std::uint64_t(m_arenas.size() - 1) << arenaShift) | std::uint64_t(arena.size());
+    arena.append(line);
+    return RowRef{std::uint32_t(loc), std::uint32_t(loc >> 32), std::uint32_t(line.size())};
+}
+
+QByteArrayView Table::lineOf(const RowRef &ref) const {
+    const std::uint64_t loc = (std::uint64_t(ref.locHigh) << 32) | ref.locLow;
+    const QByteArray &arena = m_arenas[size_t(loc >> arenaShift)];
+    return QByteArrayView(arena.constData() + (loc & offsetMask), ref.length);
+}
+
+qsizetype Table::addEntry(const QStringList &fields) {
+    for (const QString &f : fields)
+        noteText(f);
+    m_rows.push_back(storeLine(joinFields(fields.isEmpty() ? QStringList{QString()} : fields)));
+    return entryCount() - 1;
+}
+
+void Table::insertEntry(qsizetype position, const QStringList &fields) {
+    for (const QString &f : fields)
+        noteText(f);
+    const RowRef ref = storeLine(joinFields(fields.isEmpty() ? QStringList{QString()} : fields));
+    m_rows.insert(m_rows.begin() + position, ref);
+}
+
+void Table::removeEntry(qsizetype row) { m_rows.erase(m_rows.begin() + row); }
+
+void Table::removeAllEntries() {
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_arenas.clear();
+}
+
+int Table::fieldCount(qsizetype row) const {
+    const QByteArrayView line = rawLine(row);
+    return int(line.count('\t')) + 1;
+}
+
+QByteArrayView Table::rawLine(qsizetype row) const { return lineOf(m_rows[size_t(row)]); }
+
+QByteArrayView Table::rawField(qsizetype row, int field) const {
+    const QByteArrayView line = rawLine(row);
+    const qsizetype start = fieldStart(line, field);
+    if (start < 0)
+        return {};
+    return line.sliced(start, fieldEnd(line, start) - start);
+}
+
+QString Table::text(qsizetype row, int field) const {
+    return QString::fromUtf8(rawField(row, field));
+}
+
+QStringList Table::fields(qsizetype row) const {
+    QStringList out;
+    const QByteArrayView line = rawLine(row);
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = fieldEnd(line, start);
+        out.append(QString::fromUtf8(line.sliced(start, end - start)));
+        if (end == line.size())
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
+void Table::setText(qsizetype row, int field, const QString &text) {
+    QStringList all = fields(row);
+    while (all.size() <= field)
+        all.append(QString());
+    all[field] = text;
+    setFields(row, all);
+}
+
+void Table::setFields(qsizetype row, const QStringList &fields) {
+    for (const QString &f : fields)
+        noteText(f);
+    m_rows[size_t(row)] = storeLine(joinFields(fields.isEmpty() ? QStringList{QString()} : fields));
+}
+
+void Table::addSubItem(qsizetype row, const QString &text) {
+    QStringList all = fields(row);
+    all.append(text);
+    setFields(row, all);
+}
+
+void Table::reorder(const std::vector<qsizetype> &order) {
+    std::vector<RowRef> rows;
+    rows.reserve(m_rows.size());
+    for (qsizetype from : order)
+        rows.push_back(m_rows[size_t(from)]);
+    m_rows = std::move(rows);
+}
+
+void Table::clear() {
+    m_columns.clear();
+    removeAllEntries();
+    m_encoding = TextEncoding::Windows1252;
+    m_lineEnding = LineEnding::CrLf;
+    m_fitsWindows1252 = true;
+}
+
+void Table::adoptArena(QByteArray &&utf8) { m_arenas.push_back(std::move(utf8)); }
+
+void Table::reserveEntries(qsizetype count) { m_rows.reserve(size_t(count)); }
+
+void Table::appendRawLine(qsizetype offset, qsizetype length) {
+    const std::uint64_t loc =
+        (std::uint64_t(m_arenas.size() - 1) << arenaShift) | std::uint64_t(offset);
+    m_rows.push_back(RowRef{std::uint32_t(loc), std::uint32_t(loc >> 32), std::uint32_t(length)});
+}
+
+} // namespace velmora

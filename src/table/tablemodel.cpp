@@ -1,0 +1,128 @@
+#include "tablemodel.h"
+
+namespace velmora {
+
+TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent) {
+    connect(this, &QAbstractItemModel::modelReset, this, &TableModel::countsChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &TableModel::countsChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &TableModel::countsChanged);
+    connect(this, &QAbstractItemModel::columnsInserted, this, &TableModel::countsChanged);
+    connect(this, &QAbstractItemModel::columnsRemoved, this, &TableModel::countsChanged);
+}
+
+void TableModel::resetWith(const std::function<void(Table &)> &change) {
+    beginResetModel();
+    change(m_table);
+    endResetModel();
+}
+
+void TableModel::addColumn(const QString &title) {
+    const int at = m_table.columnCount();
+    beginInsertColumns(QModelIndex(), at, at);
+    m_table.addColumn(title);
+    endInsertColumns();
+}
+
+void TableModel::setColumnTitle(int column, const QString &title) {
+    m_table.setColumnTitle(column, title);
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TableModel::setColumnWidth(int column, int width) { m_table.setColumnWidth(column, width); }
+
+void TableModel::setColumnType(int column, ColumnType type) {
+    m_table.setColumnType(column, type);
+}
+
+void TableModel::removeColumn(int column) {
+    beginRemoveColumns(QModelIndex(), column, column);
+    m_table.removeColumn(column);
+    endRemoveColumns();
+}
+
+qsizetype TableModel::addEntry(const QStringList &fields) {
+    const int at = int(m_table.entryCount());
+    beginInsertRows(QModelIndex(), at, at);
+    const qsizetype row = m_table.addEntry(fields);
+    endInsertRows();
+    return row;
+}
+
+void TableModel::setFields(qsizetype row, const QStringList &fields) {
+    m_table.setFields(row, fields);
+    Q_EMIT dataChanged(index(int(row), 0), index(int(row), std::max(0, columnCount() - 1)));
+}
+
+void TableModel::setText(qsizetype row, int field, const QString &text) {
+    m_table.setText(row, field, text);
+    Q_EMIT dataChanged(index(int(row), field), index(int(row), field));
+}
+
+void TableModel::removeEntry(qsizetype row) {
+    beginRemoveRows(QModelIndex(), int(row), int(row));
+    m_table.removeEntry(row);
+    endRemoveRows();
+}
+
+void TableModel::removeAllEntries() {
+    beginResetModel();
+    m_table.removeAllEntries();
+    endResetModel();
+}
+
+void TableModel::reorder(const std::vector<qsizetype> &order) {
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    if (!before.isEmpty()) {
+        std::vector<qsizetype> newPlace(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            newPlace[size_t(order[i])] = qsizetype(i);
+        after.reserve(before.size());
+        for (const QModelIndex &old : before)
+            after.append(index(int(newPlace[size_t(old.row())]), old.column()));
+    }
+    m_table.reorder(order);
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int TableModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_table.entryCount());
+}
+
+int TableModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_table.columnCount();
+}
+
+QVariant TableModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_table.text(index.row(), index.column());
+}
+
+bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setText(index.row(), index.column(), value.toString());
+    return true;
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= m_table.columnCount())
+            return {};
+        return m_table.columnTitle(section);
+    }
+    return section + 1;
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+} // namespace velmora

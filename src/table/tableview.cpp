@@ -1,0 +1,160 @@
+#include "tableview.h"
+
+#include "settings/colorpalette.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+namespace velmora {
+
+namespace {
+
+struct SystemColor {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+
+// The classic system colour indices as roles of the Qt palette.
+SystemColor systemColor(int index) {
+    using P = QPalette;
+    switch (index) {
+    case 0: return {P::Active, P::Button};                // scroll bar
+    case 1: return {P::Active, P::Window};                // desktop
+    case 2: return {P::Active, P::Highlight};             // active caption
+    case 3: return {P::Inactive, P::Highlight};           // inactive caption
+    case 4: return {P::Active, P::Window};                // menu
+    case 5: return {P::Active, P::Base};                  // window background
+    case 6: return {P::Active, P::Shadow};                // window frame
+    case 7: return {P::Active, P::WindowText};            // menu text
+    case 8: return {P::Active, P::Text};                  // window text
+    case 9: return {P::Active, P::HighlightedText};       // caption text
+    case 10: return {P::Active, P::Window};               // active border
+    case 11: return {P::Inactive, P::Window};             // inactive border
+    case 12: return {P::Active, P::Dark};                 // application workspace
+    case 13: return {P::Active, P::Highlight};            // highlight
+    case 14: return {P::Active, P::HighlightedText};      // highlight text
+    case 15: return {P::Active, P::Button};               // button face
+    case 16: return {P::Active, P::Dark};                 // button shadow
+    case 17: return {P::Disabled, P::Text};               // grey text
+    case 18: return {P::Active, P::ButtonText};           // button text
+    case 19: return {P::Inactive, P::WindowText};         // inactive caption text
+    case 20: return {P::Active, P::Light};                // button highlight
+    case 21: return {P::Active, P::Shadow};               // dark shadow
+    case 22: return {P::Active, P::Midlight};             // light
+    case 23: return {P::Active, P::ToolTipText};          // tooltip text
+    case 24: return {P::Active, P::ToolTipBase};          // tooltip background
+    case 26: return {P::Active, P::Link};                 // hot-tracked item
+    case 29: return {P::Active, P::Highlight};            // menu highlight
+    default: return {P::Active, P::Window};
+    }
+}
+
+} // namespace
+
+QColor resolveColorValue(qint32 value, const QPalette &palette) {
+    if (colorvalue::isSystem(value)) {
+        const SystemColor sc = systemColor(colorvalue::systemIndex(value));
+        return palette.color(sc.group, sc.role);
+    }
+    return QColor(colorvalue::red(value), colorvalue::green(value), colorvalue::blue(value));
+}
+
+TableView::TableView(QWidget *parent)
+    : QTableView(parent), m_backColor(colorvalue::system(colorvalue::windowBackground)),
+      m_foreColor(colorvalue::system(colorvalue::windowText)) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    // Fixed row height: the view never measures rows it does not show.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setDefaultSectionSize(Table::defaultColumnWidth);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    setSortingEnabled(false);
+    applyColors();
+    applyRowHeight();
+}
+
+void TableView::setTableModel(TableModel *model) {
+    m_model = model;
+    setModel(model);
+    auto applyWidths = [this] {
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            horizontalHeader()->resizeSection(c, m_model->table().columnWidth(c));
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, applyWidths);
+    connect(model, &QAbstractItemModel::columnsInserted, this, applyWidths);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) {
+                if (column < m_model->columnCount())
+                    m_model->setColumnWidth(column, width);
+            });
+    applyWidths();
+}
+
+void TableView::setBackColor(qint32 value) {
+    m_backColor = value;
+    applyColors();
+}
+
+void TableView::setForeColor(qint32 value) {
+    m_foreColor = value;
+    applyColors();
+}
+
+void TableView::setFontName(const QString &name) {
+    m_fontName = name;
+    QFont f = font();
+    f.setFamilies({name});
+    setFont(f);
+    applyRowHeight();
+}
+
+qsizetype TableView::selectedEntry() const {
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TableView::selectEntry(qsizetype row) {
+    if (!m_model || row < 0 || row >= m_model->table().entryCount())
+        return;
+    const QModelIndex index = m_model->index(int(row), 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void TableView::changeEvent(QEvent *event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        applyColors();
+    else if (event->type() == QEvent::FontChange)
+        applyRowHeight();
+}
+
+void TableView::applyColors() {
+    const QPalette app = QPalette();
+    QPalette pal = palette();
+    const QColor back = resolveColorValue(m_backColor, app);
+    const QColor fore = resolveColorValue(m_foreColor, app);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Base, back);
+        pal.setColor(group, QPalette::Text, fore);
+    }
+    setPalette(pal);
+}
+
+void TableView::applyRowHeight() {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+} // namespace velmora

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tablemodel.h"
+
+#include <QPalette>
+#include <QTableView>
+
+namespace velmora {
+
+// A colour value (0x00BBGGRR or system colour 0x800000nn) as a colour of the
+// application palette, so that system colours follow the desktop theme.
+QColor resolveColorValue(qint32 value, const QPalette &palette);
+
+// The report list that shows the table (`ListView1`): one row per entry, whole-row
+// single selection, fixed row height so that millions of rows scroll smoothly, and
+// the display and sort settings the commands and dialogs read and set.
+class TableView : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TableView(QWidget *parent = nullptr);
+
+    void setTableModel(TableModel *model);
+    TableModel *tableModel() const { return m_model; }
+
+    qint32 backColor() const { return m_backColor; }
+    void setBackColor(qint32 value);
+    qint32 foreColor() const { return m_foreColor; }
+    void setForeColor(qint32 value);
+    bool gridLines() const { return showGrid(); }
+    void setGridLines(bool on) { setShowGrid(on); }
+    // The font name exactly as set, even where the system lacks that face.
+    QString fontName() const { return m_fontName; }
+    void setFontName(const QString &name);
+
+    // Sort settings: the column sorted by (0 = first), 0 ascending / 1 descending,
+    // and whether a sort has happened.
+    int sortKey() const { return m_sortKey; }
+    void setSortKey(int key) { m_sortKey = key; }
+    int sortOrder() const { return m_sortOrder; }
+    void setSortOrder(int order) { m_sortOrder = order; }
+    bool sorted() const { return m_sorted; }
+    void setSorted(bool on) { m_sorted = on; }
+
+    // The selected entry's position, or -1 when none is selected.
+    qsizetype selectedEntry() const;
+    void selectEntry(qsizetype row);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyColors();
+    void applyRowHeight();
+
+    TableModel *m_model = nullptr;
+    qint32 m_backColor;
+    qint32 m_foreColor;
+    QString m_fontName;
+    int m_sortKey = 0;
+    // Starts descending so that the first click, which flips it, sorts ascending.
+    int m_sortOrder = 1;
+    bool m_sorted = false;
+};
+
+} // namespace velmora

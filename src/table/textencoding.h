@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace velmora {
+
+// How a text file was read, so that a save writes it back the same way.
+enum class TextEncoding {
+    Windows1252, // also plain ASCII
+    Utf8,
+    Utf8WithBom,
+};
+
+namespace textencoding {
+
+inline constexpr char utf8Bom[] = "\xEF\xBB\xBF";
+
+bool isPlainAscii(QByteArrayView bytes);
+bool isValidUtf8(QByteArrayView bytes);
+bool hasUtf8Bom(QByteArrayView bytes);
+
+// A byte-order mark, or bytes that are valid UTF-8 and not plain ASCII, mean UTF-8;
+// everything else is Windows-1252, where every byte maps, so nothing is ever lost.
+TextEncoding detect(QByteArrayView bytes);
+
+// The Unicode character of one Windows-1252 byte; the five undefined bytes map to
+// the C1 control of the same value.
+char16_t windows1252ToUnicode(unsigned char byte);
+// The Windows-1252 byte of a character, or nothing when it has none.
+std::optional<unsigned char> unicodeToWindows1252(char32_t ch);
+
+QString decodeWindows1252(QByteArrayView bytes);
+bool fitsWindows1252(QStringView text);
+// Characters without a Windows-1252 byte are not expected: check fitsWindows1252 first.
+QByteArray encodeWindows1252(QStringView text);
+
+// Number of UTF-8 bytes the Windows-1252 bytes turn into.
+qsizetype utf8SizeOfWindows1252(QByteArrayView bytes);
+// Converts Windows-1252 bytes to UTF-8 inside one buffer: the first `used` bytes of
+// `buffer` are the input; on return the buffer holds the UTF-8 text, resized.
+// Works backwards, so the buffer only grows by what the conversion adds.
+void windows1252ToUtf8InPlace(QByteArray &buffer);
+// Appends the Windows-1252 form of valid UTF-8 that fits Windows-1252 to `out`.
+void appendUtf8AsWindows1252(QByteArrayView utf8, QByteArray &out);
+// True when the valid UTF-8 text only holds characters Windows-1252 has.
+bool utf8FitsWindows1252(QByteArrayView utf8);
+
+QString decode(QByteArrayView bytes, TextEncoding encoding); // a mark, if any, is dropped
+QByteArray encode(QStringView text, TextEncoding encoding);  // with the mark for Utf8WithBom
+
+// The encoding to write with: the one read with, unless Windows-1252 cannot hold the
+// text, which then goes out as UTF-8 with a mark so that no character is lost.
+TextEncoding encodingForWrite(TextEncoding readWith, bool fitsWindows1252);
+
+} // namespace textencoding
+} // namespace velmora
