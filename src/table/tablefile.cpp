@@ -197,8 +197,7 @@ FileResult read(const QString &path, Table &table) {
 
     if (!readError.isEmpty()) {
         // Keep the complete lines read before the failure.
-        const qsizetype lastBreak =
-            std::max(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));
+        const qsizetype lastBreak = std::max(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));
         bytes.truncate(lastBreak < 0 ? 0 : lastBreak + 1);
         if (!bytes.isEmpty())
             parse(std::move(bytes), table);

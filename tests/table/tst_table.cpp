@@ -1,0 +1,137 @@
+#include "table/table.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using velmora::Table;
+
+class TestTable : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void missingFieldsReadEmpty();
+    void setTextExtendsShortEntry();
+    void separatorsBecomeBlanks_data();
+    void separatorsBecomeBlanks();
+    void removeColumnTakesItsTexts_data();
+    void removeColumnTakesItsTexts();
+    void editsDoNotDisturbOtherEntries();
+    void reorderIsAPermutation();
+    void windows1252FitIsTracked();
+};
+
+void TestTable::missingFieldsReadEmpty() {
+    Table t;
+    t.addColumn(u"A"_s);
+    t.addColumn(u"B"_s);
+    t.addEntry(u"only"_s);
+    QCOMPARE(t.fieldCount(0), 1);
+    QCOMPARE(t.text(0, 0), u"only"_s);
+    QCOMPARE(t.text(0, 1), QString());
+    QVERIFY(!t.hasField(0, 1));
+}
+
+void TestTable::setTextExtendsShortEntry() {
+    Table t;
+    t.addEntry(u"a"_s);
+    t.setText(0, 3, u"d"_s);
+    QCOMPARE(t.fields(0), (QStringList{u"a"_s, QString(), QString(), u"d"_s}));
+    t.addSubItem(0, u"e"_s);
+    QCOMPARE(t.fieldCount(0), 5);
+    QCOMPARE(t.text(0, 4), u"e"_s);
+}
+
+void TestTable::separatorsBecomeBlanks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("tab") << u"a\tb"_s << u"a b"_s;
+    QTest::newRow("line feed") << u"a\nb"_s << u"a b"_s;
+    QTest::newRow("cr lf") << u"a\r\nb"_s << u"a  b"_s;
+    QTest::newRow("plain") << u" x "_s << u" x "_s;
+}
+
+void TestTable::separatorsBecomeBlanks() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Table t;
+    t.addColumn(typed);
+    t.addEntry(QStringList{typed, typed});
+    t.setText(0, 2, typed);
+    QCOMPARE(t.columnTitle(0), stored);
+    QCOMPARE(t.fields(0), (QStringList{stored, stored, stored}));
+}
+
+void TestTable::removeColumnTakesItsTexts_data() {
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("full");
+    QTest::addColumn<QStringList>("shortEntry");
+    QTest::newRow("first") << 0 << QStringList{u"B"_s, u"C"_s}
+                           << QStringList{u"b"_s, u"c"_s, QString()} << QStringList{QString()};
+    QTest::newRow("middle") << 1 << QStringList{u"A"_s, u"C"_s}
+                            << QStringList{u"a"_s, u"c"_s, QString()} << QStringList{u"x"_s};
+    QTest::newRow("last") << 2 << QStringList{u"A"_s, u"B"_s}
+                          << QStringList{u"a"_s, u"b"_s, QString()} << QStringList{u"x"_s};
+}
+
+void TestTable::removeColumnTakesItsTexts() {
+    QFETCH(int, removed);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, full);
+    QFETCH(QStringList, shortEntry);
+    Table t;
+    for (const QString &title : {u"A"_s, u"B"_s, u"C"_s})
+        t.addColumn(title);
+    // As a file line: three fields and the empty text after the final TAB.
+    t.addEntry(QStringList{u"a"_s, u"b"_s, u"c"_s, QString()});
+    t.addEntry(QStringList{u"x"_s});
+    t.removeColumn(removed);
+    QStringList gotTitles;
+    for (int c = 0; c < t.columnCount(); ++c)
+        gotTitles << t.columnTitle(c);
+    QCOMPARE(gotTitles, titles);
+    QCOMPARE(t.fields(0), full);
+    QCOMPARE(t.fields(1), shortEntry);
+    QCOMPARE(t.entryCount(), 2);
+}
+
+void TestTable::editsDoNotDisturbOtherEntries() {
+    Table t;
+    for (int i = 0; i < 3000; ++i)
+        t.addEntry(QStringList{QString::number(i), u"sub %1"_s.arg(i)});
+    for (int i = 0; i < 3000; i += 7)
+        t.setText(i, 1, u"edited %1 %2"_s.arg(i).arg(QString(200, u'x')));
+    t.removeEntry(5);
+    QCOMPARE(t.entryCount(), 2999);
+    for (int i = 0; i < 2999; ++i) {
+        const int original = i < 5 ? i : i + 1;
+        QCOMPARE(t.text(i, 0), QString::number(original));
+        const QString expected = original % 7 == 0
+                                     ? u"edited %1 %2"_s.arg(original).arg(QString(200, u'x'))
+                                     : u"sub %1"_s.arg(original);
+        QCOMPARE(t.text(i, 1), expected);
+    }
+}
+
+void TestTable::reorderIsAPermutation() {
+    Table t;
+    for (const QString &s : {u"a"_s, u"b"_s, u"c"_s})
+        t.addEntry(s);
+    t.reorder({2, 0, 1});
+    QCOMPARE(t.text(0, 0), u"c"_s);
+    QCOMPARE(t.text(1, 0), u"a"_s);
+    QCOMPARE(t.text(2, 0), u"b"_s);
+}
+
+void TestTable::windows1252FitIsTracked() {
+    Table t;
+    t.addEntry(u"caf\u00e9 \u20ac"_s);
+    QVERIFY(t.fitsWindows1252());
+    t.setText(0, 1, u"\u65e5\u672c"_s);
+    QVERIFY(!t.fitsWindows1252());
+    t.clear();
+    QVERIFY(t.fitsWindows1252());
+}
+
+QTEST_APPLESS_MAIN(TestTable)
+#include "tst_table.moc"
