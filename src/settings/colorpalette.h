@@ -12,13 +12,27 @@ namespace velmora {
 // A 32-bit colour value: 0x00BBGGRR is an RGB colour, 0x800000nn system colour nn.
 namespace colorvalue {
 inline constexpr std::uint32_t systemFlag = 0x80000000u;
-inline constexpr qint32 fromRgb(int r, int g, int b) { return qint32(r | (g << 8) | (b << 16)); }
-inline constexpr qint32 system(int index) { return qint32(systemFlag | std::uint32_t(index)); }
-inline constexpr bool isSystem(qint32 value) { return (std::uint32_t(value) & systemFlag) != 0; }
-inline constexpr int systemIndex(qint32 value) { return int(std::uint32_t(value) & 0xFFu); }
-inline constexpr int red(qint32 value) { return value & 0xFF; }
-inline constexpr int green(qint32 value) { return (value >> 8) & 0xFF; }
-inline constexpr int blue(qint32 value) { return (value >> 16) & 0xFF; }
+inline constexpr qint32 fromRgb(int r, int g, int b) {
+    return qint32(r | (g << 8) | (b << 16));
+}
+inline constexpr qint32 system(int index) {
+    return qint32(systemFlag | std::uint32_t(index));
+}
+inline constexpr bool isSystem(qint32 value) {
+    return (std::uint32_t(value) & systemFlag) != 0;
+}
+inline constexpr int systemIndex(qint32 value) {
+    return int(std::uint32_t(value) & 0xFFu);
+}
+inline constexpr int red(qint32 value) {
+    return value & 0xFF;
+}
+inline constexpr int green(qint32 value) {
+    return (value >> 8) & 0xFF;
+}
+inline constexpr int blue(qint32 value) {
+    return (value >> 16) & 0xFF;
+}
 
 inline constexpr int windowBackground = 5;
 inline constexpr int windowText = 8;

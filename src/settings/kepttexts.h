@@ -11,15 +11,21 @@ namespace velmora {
 // start-up language, for its status panels and commands.
 class KeptTexts {
 public:
-    static constexpr QStringView keys[] = {
-        key::opentabletitle_comdialog, key::savetabletitle_comdialog,
-        key::savetableastitle_comdialog, key::error_msgbox,
-        key::newtabletitle,              key::newtableprompt,
-        key::newcolumntitle,             key::newcolumnprompt,
-        key::deleteentrytitle,           key::deleteentryprompt,
-        key::deleteentriestitle,         key::deleteentriesprompt,
-        key::columnsamount,              key::entriesamount,
-        key::tableunsaved};
+    static constexpr QStringView keys[] = {key::opentabletitle_comdialog,
+                                           key::savetabletitle_comdialog,
+                                           key::savetableastitle_comdialog,
+                                           key::error_msgbox,
+                                           key::newtabletitle,
+                                           key::newtableprompt,
+                                           key::newcolumntitle,
+                                           key::newcolumnprompt,
+                                           key::deleteentrytitle,
+                                           key::deleteentryprompt,
+                                           key::deleteentriestitle,
+                                           key::deleteentriesprompt,
+                                           key::columnsamount,
+                                           key::entriesamount,
+                                           key::tableunsaved};
 
     // The built-in English texts.
     KeptTexts();

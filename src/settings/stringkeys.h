@@ -4,85 +4,85 @@
 
 // Every key of the string table with its built-in English text and the window
 // that shows it, in each window's lookup order. The one place these are spelled.
-#define VELMORA_STRING_KEYS(X)                                                                    \
-    X(file_menu, u"File", Main)                                                                   \
-    X(edit_menu, u"Edit", Main)                                                                   \
-    X(tools_menu, u"Tools", Main)                                                                 \
-    X(help_menu, u"Help", Main)                                                                   \
-    X(opentabletitle_comdialog, u"Open table", Main)                                              \
-    X(savetabletitle_comdialog, u"Save table", Main)                                              \
-    X(savetableastitle_comdialog, u"Save table as ...", Main)                                     \
-    X(error_msgbox, u"There are no items in the table", Main)                                     \
-    X(newtabletitle, u"New table", Main)                                                          \
-    X(newtableprompt, u"Are you sure you want to start a new table?", Main)                       \
-    X(newcolumntitle, u"Add column", Main)                                                        \
-    X(newcolumnprompt, u"Choose a title name for the new column", Main)                           \
-    X(deleteentrytitle, u"Delete entry", Main)                                                    \
-    X(deleteentryprompt, u"Are you sure you want to delete selected entry?", Main)                \
-    X(deleteentriestitle, u"Delete all entries", Main)                                            \
-    X(deleteentriesprompt, u"Are you sure you want to delete all entries?", Main)                 \
-    X(columnsamount, u"Columns:", Main)                                                           \
-    X(entriesamount, u"Entries:", Main)                                                           \
-    X(newtable_menu, u"New table", Main)                                                          \
-    X(opentable_menu, u"Open table", Main)                                                        \
-    X(savetable_menu, u"Save table", Main)                                                        \
-    X(printtable_menu, u"Print table", Main)                                                      \
-    X(close_menu, u"Close", Main)                                                                 \
-    X(addcolumn_menu, u"Add column", Main)                                                        \
-    X(addentry_menu, u"Add entry", Main)                                                          \
-    X(editentry_menu, u"Edit selected entry", Main)                                               \
-    X(editcolumncaption_frm, u"Edit column title", Main)                                          \
-    X(deletecolumn_menu, u"Delete column", Main)                                                  \
-    X(deleteentry_menu, u"Delete selected entry", Main)                                           \
-    X(deleteallentries_menu, u"Delete all entries", Main)                                         \
-    X(options_menu, u"Options", Main)                                                             \
-    X(about_menu, u"About", Main)                                                                 \
-    X(officialsite_menu, u"Official site", Main)                                                  \
-    X(bycorvane, u"by Corvane", Main)                                                             \
-    X(tableunsaved, u"Table not saved", Main)                                                     \
-    X(newentrycaption_frm, u"New entry", NewEntry)                                                \
-    X(newentrycolumnlabel_frm, u"Column", NewEntry)                                               \
-    X(newentrytextlabel_frm, u"Text", NewEntry)                                                   \
-    X(newentryset_frm, u"Set field text", NewEntry)                                               \
-    X(newentrycancel_frm, u"Cancel", NewEntry)                                                    \
-    X(newentryedit_frm, u"Add entry", NewEntry)                                                   \
-    X(editentrycaption_frm, u"Edit entry", EditEntry)                                             \
-    X(editentrycolumnlabel_frm, u"Column", EditEntry)                                             \
-    X(editentrytextlabel_frm, u"Text", EditEntry)                                                 \
-    X(editentryset_frm, u"Set field text", EditEntry)                                             \
-    X(editentrycancel_frm, u"Cancel", EditEntry)                                                  \
-    X(editentryedit_frm, u"Edit entry", EditEntry)                                                \
-    X(editcolumnedit_frm, u"Edit", EditColumn)                                                    \
-    X(deletecolumncaption_frm, u"Delete column", DeleteColumn)                                    \
-    X(deletecolumndelete_frm, u"Delete", DeleteColumn)                                            \
-    X(optionsbackgroundcaption_strip, u"Background", Options)                                     \
-    X(optionsfontcaption_strip, u"Font", Options)                                                 \
-    X(optionslanguagecaption_strip, u"Language", Options)                                         \
-    X(optionsaccept_frm, u"Accept", Options)                                                      \
-    X(optioncaption_frm, u"Options", Options)                                                     \
-    X(optionsbackgroundlabel_frm, u"Table color:", Options)                                       \
-    X(optionswhite_frm, u"White", Options)                                                        \
-    X(optionsblack_frm, u"Black", Options)                                                        \
-    X(optionsgray_frm, u"Gray", Options)                                                          \
-    X(optionsyellow_frm, u"Yellow", Options)                                                      \
-    X(optionsblue_frm, u"Blue", Options)                                                          \
-    X(optionsred_frm, u"Red", Options)                                                            \
-    X(optionsgreen_frm, u"Green", Options)                                                        \
-    X(optionsorange_frm, u"Orange", Options)                                                      \
-    X(optionspink_frm, u"Pink", Options)                                                          \
-    X(optionsbackgroundgridlines_frm, u"Gridlines", Options)                                      \
-    X(optionsfontcolorlabel_frm, u"Font color:", Options)                                         \
-    X(optionsfonttypelabel_frm, u"Font type:", Options)                                           \
-    X(optionslanguagelabel_frm, u"Interface language:", Options)                                  \
-    X(optionslanguagereset_frm, u"*Language reset requires restart (click)", Options)             \
-    X(aboutcaption_frm, u"About Velmora", About)                                                  \
-    X(aboutversion_frm, u"1.0.0 Version, Multi-language", About)                                  \
-    X(aboutinfo_frm,                                                                              \
-      u"Effective and simple application that allows user to make organized tables with "        \
-      u"specific columns and items content. Easy to use, hard to get something wrong with this "  \
-      u"inevitable tool for every person that stores work or leisure information.",               \
-      About)                                                                                      \
-    X(aboutok_frm, u"OK", About)                                                                  \
+#define VELMORA_STRING_KEYS(X)                                                                     \
+    X(file_menu, u"File", Main)                                                                    \
+    X(edit_menu, u"Edit", Main)                                                                    \
+    X(tools_menu, u"Tools", Main)                                                                  \
+    X(help_menu, u"Help", Main)                                                                    \
+    X(opentabletitle_comdialog, u"Open table", Main)                                               \
+    X(savetabletitle_comdialog, u"Save table", Main)                                               \
+    X(savetableastitle_comdialog, u"Save table as ...", Main)                                      \
+    X(error_msgbox, u"There are no items in the table", Main)                                      \
+    X(newtabletitle, u"New table", Main)                                                           \
+    X(newtableprompt, u"Are you sure you want to start a new table?", Main)                        \
+    X(newcolumntitle, u"Add column", Main)                                                         \
+    X(newcolumnprompt, u"Choose a title name for the new column", Main)                            \
+    X(deleteentrytitle, u"Delete entry", Main)                                                     \
+    X(deleteentryprompt, u"Are you sure you want to delete selected entry?", Main)                 \
+    X(deleteentriestitle, u"Delete all entries", Main)                                             \
+    X(deleteentriesprompt, u"Are you sure you want to delete all entries?", Main)                  \
+    X(columnsamount, u"Columns:", Main)                                                            \
+    X(entriesamount, u"Entries:", Main)                                                            \
+    X(newtable_menu, u"New table", Main)                                                           \
+    X(opentable_menu, u"Open table", Main)                                                         \
+    X(savetable_menu, u"Save table", Main)                                                         \
+    X(printtable_menu, u"Print table", Main)                                                       \
+    X(close_menu, u"Close", Main)                                                                  \
+    X(addcolumn_menu, u"Add column", Main)                                                         \
+    X(addentry_menu, u"Add entry", Main)                                                           \
+    X(editentry_menu, u"Edit selected entry", Main)                                                \
+    X(editcolumncaption_frm, u"Edit column title", Main)                                           \
+    X(deletecolumn_menu, u"Delete column", Main)                                                   \
+    X(deleteentry_menu, u"Delete selected entry", Main)                                            \
+    X(deleteallentries_menu, u"Delete all entries", Main)                                          \
+    X(options_menu, u"Options", Main)                                                              \
+    X(about_menu, u"About", Main)                                                                  \
+    X(officialsite_menu, u"Official site", Main)                                                   \
+    X(bycorvane, u"by Corvane", Main)                                                              \
+    X(tableunsaved, u"Table not saved", Main)                                                      \
+    X(newentrycaption_frm, u"New entry", NewEntry)                                                 \
+    X(newentrycolumnlabel_frm, u"Column", NewEntry)                                                \
+    X(newentrytextlabel_frm, u"Text", NewEntry)                                                    \
+    X(newentryset_frm, u"Set field text", NewEntry)                                                \
+    X(newentrycancel_frm, u"Cancel", NewEntry)                                                     \
+    X(newentryedit_frm, u"Add entry", NewEntry)                                                    \
+    X(editentrycaption_frm, u"Edit entry", EditEntry)                                              \
+    X(editentrycolumnlabel_frm, u"Column", EditEntry)                                              \
+    X(editentrytextlabel_frm, u"Text", EditEntry)                                                  \
+    X(editentryset_frm, u"Set field text", EditEntry)                                              \
+    X(editentrycancel_frm, u"Cancel", EditEntry)                                                   \
+    X(editentryedit_frm, u"Edit entry", EditEntry)                                                 \
+    X(editcolumnedit_frm, u"Edit", EditColumn)                                                     \
+    X(deletecolumncaption_frm, u"Delete column", DeleteColumn)                                     \
+    X(deletecolumndelete_frm, u"Delete", DeleteColumn)                                             \
+    X(optionsbackgroundcaption_strip, u"Background", Options)                                      \
+    X(optionsfontcaption_strip, u"Font", Options)                                                  \
+    X(optionslanguagecaption_strip, u"Language", Options)                                          \
+    X(optionsaccept_frm, u"Accept", Options)                                                       \
+    X(optioncaption_frm, u"Options", Options)                                                      \
+    X(optionsbackgroundlabel_frm, u"Table color:", Options)                                        \
+    X(optionswhite_frm, u"White", Options)                                                         \
+    X(optionsblack_frm, u"Black", Options)                                                         \
+    X(optionsgray_frm, u"Gray", Options)                                                           \
+    X(optionsyellow_frm, u"Yellow", Options)                                                       \
+    X(optionsblue_frm, u"Blue", Options)                                                           \
+    X(optionsred_frm, u"Red", Options)                                                             \
+    X(optionsgreen_frm, u"Green", Options)                                                         \
+    X(optionsorange_frm, u"Orange", Options)                                                       \
+    X(optionspink_frm, u"Pink", Options)                                                           \
+    X(optionsbackgroundgridlines_frm, u"Gridlines", Options)                                       \
+    X(optionsfontcolorlabel_frm, u"Font color:", Options)                                          \
+    X(optionsfonttypelabel_frm, u"Font type:", Options)                                            \
+    X(optionslanguagelabel_frm, u"Interface language:", Options)                                   \
+    X(optionslanguagereset_frm, u"*Language reset requires restart (click)", Options)              \
+    X(aboutcaption_frm, u"About Velmora", About)                                                   \
+    X(aboutversion_frm, u"1.0.0 Version, Multi-language", About)                                   \
+    X(aboutinfo_frm,                                                                               \
+      u"Effective and simple application that allows user to make organized tables with "          \
+      u"specific columns and items content. Easy to use, hard to get something wrong with this "   \
+      u"inevitable tool for every person that stores work or leisure information.",                \
+      About)                                                                                       \
+    X(aboutok_frm, u"OK", About)                                                                   \
     X(aboutsysinfo_frm, u"System info", About)
 
 namespace velmora {

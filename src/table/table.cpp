@@ -73,9 +73,13 @@ void Table::setColumnTitle(int index, const QString &title) {
     m_columns[size_t(index)].title = stored;
 }
 
-void Table::setColumnWidth(int index, int width) { m_columns[size_t(index)].width = width; }
+void Table::setColumnWidth(int index, int width) {
+    m_columns[size_t(index)].width = width;
+}
 
-void Table::setColumnType(int index, ColumnType type) { m_columns[size_t(index)].type = type; }
+void Table::setColumnType(int index, ColumnType type) {
+    m_columns[size_t(index)].type = type;
+}
 
 void Table::removeColumn(int index) {
     m_columns.erase(m_columns.begin() + index);
@@ -112,7 +116,9 @@ void Table::removeColumn(int index) {
     m_rows = std::move(rows);
 }
 
-void Table::removeAllColumns() { m_columns.clear(); }
+void Table::removeAllColumns() {
+    m_columns.clear();
+}
 
 Table::RowRef Table::storeLine(QByteArrayView line) {
     // New and edited lines go to a growing arena of their own, never into a file's.
@@ -155,7 +161,9 @@ void Table::insertEntry(qsizetype position, const QStringList &fields) {
     m_rows.insert(m_rows.begin() + position, ref);
 }
 
-void Table::removeEntry(qsizetype row) { m_rows.erase(m_rows.begin() + row); }
+void Table::removeEntry(qsizetype row) {
+    m_rows.erase(m_rows.begin() + row);
+}
 
 void Table::removeAllEntries() {
     m_rows.clear();
@@ -168,7 +176,9 @@ int Table::fieldCount(qsizetype row) const {
     return int(line.count('\t')) + 1;
 }
 
-QByteArrayView Table::rawLine(qsizetype row) const { return lineOf(m_rows[size_t(row)]); }
+QByteArrayView Table::rawLine(qsizetype row) const {
+    return lineOf(m_rows[size_t(row)]);
+}
 
 QByteArrayView Table::rawField(qsizetype row, int field) const {
     const QByteArrayView line = rawLine(row);
@@ -232,9 +242,13 @@ void Table::clear() {
     m_fitsWindows1252 = true;
 }
 
-void Table::adoptArena(QByteArray &&utf8) { m_arenas.push_back(std::move(utf8)); }
+void Table::adoptArena(QByteArray &&utf8) {
+    m_arenas.push_back(std::move(utf8));
+}
 
-void Table::reserveEntries(qsizetype count) { m_rows.reserve(size_t(count)); }
+void Table::reserveEntries(qsizetype count) {
+    m_rows.reserve(size_t(count));
+}
 
 void Table::appendRawLine(qsizetype offset, qsizetype length) {
     const std::uint64_t loc =

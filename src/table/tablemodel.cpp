@@ -28,7 +28,9 @@ void TableModel::setColumnTitle(int column, const QString &title) {
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void TableModel::setColumnWidth(int column, int width) { m_table.setColumnWidth(column, width); }
+void TableModel::setColumnWidth(int column, int width) {
+    m_table.setColumnWidth(column, width);
+}
 
 void TableModel::setColumnType(int column, ColumnType type) {
     m_table.setColumnType(column, type);

@@ -19,9 +19,9 @@ public:
         QStringList filters;
     };
 
-    QList<int> messageAnswers;   // e.g. velmora::msgbox::resultYes
-    QStringList inputAnswers;    // texts; empty means Cancel
-    QStringList fileAnswers;     // paths; empty means Cancel
+    QList<int> messageAnswers; // e.g. velmora::msgbox::resultYes
+    QStringList inputAnswers;  // texts; empty means Cancel
+    QStringList fileAnswers;   // paths; empty means Cancel
     QList<Asked> asked;
 
     int messageBox(const QString &text, int flags, const QString &title) override {
@@ -29,7 +29,7 @@ public:
         if (!messageAnswers.isEmpty())
             return messageAnswers.takeFirst();
         return (flags & velmora::msgbox::yesNo) ? velmora::msgbox::resultNo
-                                                 : velmora::msgbox::resultOk;
+                                                : velmora::msgbox::resultOk;
     }
     QString inputBox(const QString &prompt, const QString &title) override {
         asked.append({Asked::Input, prompt, title, 0, {}, {}});
