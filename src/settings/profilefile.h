@@ -19,9 +19,12 @@ inline constexpr qsizetype maxValueLength = 255;
 QString readString(const QString &path, const QString &section, const QString &key,
                    const QString &defaultValue);
 
-// Writes one key; leading blanks of the value are dropped. An existing key is
-// replaced where it stands, a new key goes at the end of its section, a new section
-// at the end of the file. Returns false when the file could not be written.
+// Writes one key; leading blanks of the value are dropped and it ends at a line
+// break. An existing key is replaced where it stands, a new key goes at the end of
+// its section, a new section at the end of the file; other lines stay as they are.
+// An unchanged value leaves the file untouched; otherwise the file is replaced
+// through a temporary file. Returns false when the file could not be read or
+// written, or when the section or key name would not read back as itself.
 bool writeString(const QString &path, const QString &section, const QString &key,
                  const QString &value);
 
