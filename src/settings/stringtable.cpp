@@ -24,7 +24,9 @@ QString StringTable::languageFilePath() const {
 }
 
 QString StringTable::languageFilePath(const QString &languagesFolder, const QString &language) {
-    if (language.contains(u'/') || language.contains(u'\\') || language.contains(u".."))
+    // A colon would make a resource path (":name") or a drive or stream name on Windows.
+    if (language.contains(u'/') || language.contains(u'\\') || language.contains(u"..") ||
+        language.contains(u':'))
         return QString();
     return QDir(languagesFolder).filePath(language + fixedtexts::languageFileSuffix.toString());
 }

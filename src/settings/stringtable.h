@@ -18,7 +18,7 @@ public:
     QString text(QStringView key) const;
 
     // The language file's path, or the empty text when the name cannot name a file
-    // inside the languages folder (a separator or "..": it came from an editable file).
+    // inside the languages folder (a separator, a colon or "..": it came from an editable file).
     QString languageFilePath() const;
     static QString languageFilePath(const QString &languagesFolder, const QString &language);
 

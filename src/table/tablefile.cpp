@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
@@ -98,17 +99,36 @@ QString describe(const QString &reason, const QString &path) {
     return u"%1: %2"_s.arg(reason, QDir::toNativeSeparators(path));
 }
 
-qint64 readLimitBytes() {
-    // The table needs the file's bytes and a small index; refuse what cannot fit.
-    qint64 pages = 0;
-    qint64 pageSize = 0;
+qint64 physicalMemoryBytes() {
 #ifdef Q_OS_UNIX
-    pages = sysconf(_SC_PHYS_PAGES);
-    pageSize = sysconf(_SC_PAGESIZE);
+    const qint64 pages = sysconf(_SC_PHYS_PAGES);
+    const qint64 pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        return pages * pageSize;
 #endif
-    if (pages <= 0 || pageSize <= 0)
+    return 0;
+}
+
+qint64 readLimitBytes(qint64 physicalMemoryBytes) {
+    if (physicalMemoryBytes <= 0)
         return qint64(8) << 30;
-    return pages * pageSize / 2;
+    return physicalMemoryBytes / 2;
+}
+
+qint64 readLimitBytes() {
+    return readLimitBytes(physicalMemoryBytes());
+}
+
+FileResult checkReadSize(qint64 fileSize, qint64 physicalMemoryBytes, const QString &path) {
+    const qint64 limit = readLimitBytes(physicalMemoryBytes);
+    if (fileSize <= limit)
+        return FileResult::success();
+    const QLocale locale;
+    return FileResult::failure(describe(
+        u"Out of memory (the file holds %1; this computer opens table files of up to %2)"_s.arg(
+            locale.formattedDataSize(fileSize, 1, QLocale::DataSizeTraditionalFormat),
+            locale.formattedDataSize(limit, 1, QLocale::DataSizeTraditionalFormat)),
+        path));
 }
 
 void parse(QByteArray bytes, Table &table) {
@@ -171,10 +191,8 @@ FileResult read(const QString &path, Table &table) {
     if (!file.open(QIODevice::ReadOnly))
         return openFailure(path, file);
     const qint64 size = file.size();
-    if (size > readLimitBytes()) {
-        return FileResult::failure(
-            describe(u"Not enough memory to open a file of %1 MB"_s.arg(size >> 20), path));
-    }
+    if (FileResult fits = checkReadSize(size, physicalMemoryBytes(), path); !fits)
+        return fits;
     QByteArray bytes;
     bytes.reserve(qsizetype(size));
     QString readError;

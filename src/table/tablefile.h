@@ -30,8 +30,16 @@ QByteArray toBytes(const Table &table);
 // once everything is written and flushed; a failed save leaves the old file as it was.
 FileResult save(const Table &table, const QString &path);
 
-// Largest file a read accepts; larger ones fail before reading with a clear message.
-qint64 readLimitBytes();
+// Largest file a read accepts: half the physical memory, so that the text and its
+// index fit with room to spare (8 GB when the memory cannot be told).
+qint64 readLimitBytes(qint64 physicalMemoryBytes);
+qint64 readLimitBytes();      // for this machine
+qint64 physicalMemoryBytes(); // 0 when it cannot be told
+
+// Decides, before anything is read, whether a file of `fileSize` bytes can be opened
+// on a machine with that much memory; a failure says how large the file is and
+// what this machine opens.
+FileResult checkReadSize(qint64 fileSize, qint64 physicalMemoryBytes, const QString &path);
 
 // Failure descriptions, in the system's words, with the path.
 QString describe(const QString &reason, const QString &path);

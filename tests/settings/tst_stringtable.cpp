@@ -197,6 +197,7 @@ void TestStringTable::unsafeNamesGiveDefaults_data() {
     QTest::newRow("backslash") << u"sub\\Deutsch"_s;
     QTest::newRow("absolute") << u"/tmp/outside"_s;
     QTest::newRow("dots") << u".."_s;
+    QTest::newRow("resource path") << u":Deutsch"_s;
 }
 
 void TestStringTable::unsafeNamesGiveDefaults() {

@@ -1,0 +1,69 @@
+// Any bytes read as a table file. Writing that table and reading the bytes back
+// must give the same titles and the same shown fields of every entry, and a second
+// write must repeat the first byte for byte: a save never changes a table.
+#include "table/tablefile.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using velmora::Table;
+namespace tablefile = velmora::tablefile;
+
+namespace {
+
+[[noreturn]] void fail(const char *what, qsizetype row = -1, qsizetype field = -1) {
+    std::fprintf(stderr, "table round trip broken: %s (entry %lld, field %lld)\n", what,
+                 static_cast<long long>(row), static_cast<long long>(field));
+    std::abort();
+}
+
+// The first `count` fields of an entry, empty where it holds fewer.
+QStringList shownFields(const Table &table, qsizetype row, int count) {
+    QStringList fields = table.fields(row);
+    if (fields.size() != table.fieldCount(row))
+        fail("fields() and fieldCount() disagree", row);
+    fields.resize(std::max<qsizetype>(count, fields.size()));
+    return fields.first(count);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    Table first;
+    tablefile::parse(input, first);
+
+    const QByteArray written = tablefile::toBytes(first);
+    Table second;
+    tablefile::parse(written, second);
+
+    if (second.columnCount() != first.columnCount())
+        fail("column count");
+    for (int c = 0; c < first.columnCount(); ++c) {
+        if (second.columnTitle(c) != first.columnTitle(c))
+            fail("column title", -1, c);
+    }
+    if (second.entryCount() != first.entryCount())
+        fail("entry count");
+    // Every written line holds the shown fields, each followed by a TAB.
+    const int shown = std::max(first.columnCount(), 1);
+    for (qsizetype r = 0; r < first.entryCount(); ++r) {
+        const QStringList before = shownFields(first, r, shown);
+        const QStringList after = shownFields(second, r, shown);
+        for (int f = 0; f < shown; ++f) {
+            if (after[f] != before[f])
+                fail("field text", r, f);
+        }
+        if (second.fieldCount(r) != shown + 1 || !second.rawField(r, shown).isEmpty())
+            fail("written line is not its fields each followed by a TAB", r);
+    }
+
+    if (tablefile::toBytes(second) != written)
+        fail("a second write differs from the first");
+    return 0;
+}
