@@ -1,12 +1,63 @@
-#include "settings/fixedtexts.h"
+#include "app/principal.h"
+#include "platform/widgetprompts.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstring>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// True when the arguments only ask for help or the version, which need no display.
+bool asksForTextOnly(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        for (const char *option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+void describeArguments(QCommandLineParser &parser) {
+    parser.setApplicationDescription(u"Builds simple data tables of named columns and entries, "
+                                     u"saved as tab-separated .vmd files."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(u"file"_s, u"A table file to open at start-up."_s, u"[file]"_s);
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
+    QCoreApplication::setApplicationName(u"velmora"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+
+    QCommandLineParser parser;
+    describeArguments(parser);
+    if (asksForTextOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        parser.process(app); // prints and exits
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(velmora::fixedtexts::programTitle.toString());
-    window.show();
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        parser.showHelp(1);
+
+    velmora::WidgetPrompts prompts;
+    velmora::principal window(QCoreApplication::applicationDirPath(), prompts);
+    prompts.setWindow(&window);
+    window.showAtStart();
+    if (!files.isEmpty())
+        window.openTableFile(files.first());
     return app.exec();
 }

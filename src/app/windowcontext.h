@@ -22,8 +22,13 @@ struct WindowContext {
     const KeptTexts *kept = nullptr;
     Prompts *prompts = nullptr;
     QString programFolder;
+    // Where the language files are when not in "Languages" beside the program (an
+    // installed program keeps them under share/); empty for the usual place.
+    QString languagesPath;
 
     QString languagesFolder() const {
+        if (!languagesPath.isEmpty())
+            return languagesPath;
         return QDir(programFolder).filePath(fixedtexts::languagesFolder.toString());
     }
     // The string table of the current interface language (the text of `Text1`).

@@ -1,0 +1,90 @@
+#include "mainmenu.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace Qt::StringLiterals;
+
+namespace velmora {
+
+const std::vector<MenuEntry> &mainMenuEntries() {
+    using E = MenuEntry;
+    static const std::vector<MenuEntry> entries = {
+        {E::Menu, u"file", key::file_menu},
+        {E::Item, u"newtable", key::newtable_menu, Qt::CTRL | Qt::Key_N},
+        {E::Item, u"opentable", key::opentable_menu, Qt::CTRL | Qt::Key_O},
+        {E::Item, u"savetable", key::savetable_menu, Qt::CTRL | Qt::Key_S},
+        // Ctrl+A saves under a new name here; it is not select-all.
+        {E::Item, u"savetableas", key::savetableastitle_comdialog, Qt::CTRL | Qt::Key_A},
+        {E::Separator, u"bar2", {}},
+        {E::Item, u"printtable", key::printtable_menu, Qt::CTRL | Qt::Key_P},
+        {E::Separator, u"bar3", {}},
+        {E::Item, u"closebtn", key::close_menu, Qt::CTRL | Qt::Key_F4},
+        {E::Menu, u"edit", key::edit_menu},
+        {E::Item, u"newcolumn", key::addcolumn_menu, Qt::CTRL | Qt::Key_Insert},
+        {E::Item, u"newentrybtn", key::addentry_menu, Qt::SHIFT | Qt::Key_Insert},
+        {E::Separator, u"bar1", {}},
+        {E::Item, u"editentrybtn", key::editentry_menu, Qt::CTRL | Qt::Key_E},
+        {E::Item, u"editcolumntitlebtn", key::editcolumncaption_frm, Qt::CTRL | Qt::Key_T},
+        {E::Separator, u"bar5", {}},
+        {E::Item, u"deletecolumnbtn", key::deletecolumn_menu, Qt::SHIFT | Qt::Key_Delete},
+        {E::Item, u"deleteentry", key::deleteentry_menu, QKeyCombination(Qt::Key_Delete)},
+        {E::Item, u"deleteall", key::deleteallentries_menu, Qt::ALT | Qt::Key_Backspace},
+        {E::Menu, u"tools", key::tools_menu},
+        {E::Item, u"optionsbtn", key::options_menu, QKeyCombination(Qt::Key_F2)},
+        {E::Menu, u"help", key::help_menu},
+        {E::Item, u"aboutbtn", key::about_menu, QKeyCombination(Qt::Key_F1)},
+        {E::Separator, u"bar4", {}},
+        {E::Item, u"officialsite", key::officialsite_menu, Qt::CTRL | Qt::Key_W},
+    };
+    return entries;
+}
+
+void buildMainMenu(QMainWindow &window) {
+    QMenu *menu = nullptr;
+    for (const MenuEntry &entry : mainMenuEntries()) {
+        switch (entry.kind) {
+        case MenuEntry::Menu:
+            menu = window.menuBar()->addMenu(QString());
+            menu->setObjectName(entry.name.toString());
+            menu->menuAction()->setObjectName(entry.name.toString() + u"Menu"_s);
+            break;
+        case MenuEntry::Separator:
+            menu->addSeparator()->setObjectName(entry.name.toString());
+            break;
+        case MenuEntry::Item: {
+            auto *action = new QAction(&window);
+            action->setObjectName(entry.name.toString());
+            action->setShortcut(QKeySequence(entry.shortcut));
+            action->setShortcutContext(Qt::WindowShortcut);
+            menu->addAction(action);
+            window.addAction(action);
+            break;
+        }
+        }
+    }
+}
+
+void applyMenuTitles(QMainWindow &window, const StringTable &strings) {
+    for (const MenuEntry &entry : mainMenuEntries()) {
+        if (entry.kind == MenuEntry::Menu) {
+            auto *menu = window.findChild<QMenu *>(entry.name.toString());
+            menu->setTitle(strings.text(entry.captionKey));
+        }
+    }
+}
+
+void applyItemCaptions(QMainWindow &window, const StringTable &strings) {
+    for (const MenuEntry &entry : mainMenuEntries()) {
+        if (entry.kind == MenuEntry::Item)
+            menuAction(window, entry.name)->setText(strings.text(entry.captionKey));
+    }
+}
+
+QAction *menuAction(const QMainWindow &window, QStringView name) {
+    return window.findChild<QAction *>(name.toString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace velmora

@@ -1,0 +1,241 @@
+#include "principal.h"
+
+#include "about/aboutdialog.h"
+#include "editing/editcommands.h"
+#include "mainmenu.h"
+#include "printing/printtable.h"
+#include "settings/fixedtexts.h"
+#include "settings/languagecheck.h"
+#include "settings/optionsdialog.h"
+#include "settings/settings.h"
+#include "table/filecommands.h"
+#include "table/tablemodel.h"
+#include "table/tableview.h"
+#include "windowsettings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace velmora {
+
+namespace {
+
+// The table view's size at design, in pixels: 8655 x 6135 twips; the status bar
+// adds 375 twips below it.
+constexpr int designWidth = 577;
+constexpr int designHeight = 409 + 25;
+
+enum Panel { ColumnsPanel = 1, EntriesPanel, PathPanel, NamePanel, CreditPanel };
+
+// The first local file among dropped data, or the empty text.
+QString droppedFile(const QMimeData *data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+} // namespace
+
+principal::principal(const QString &programFolder, Prompts &prompts, QWidget *parent)
+    : QMainWindow(parent), m_paths(ProgramPaths::forFolder(programFolder)), m_prompts(prompts) {
+    buildWindow();
+    m_context.listView = m_listView;
+    m_context.model = m_model;
+    m_context.fields = &m_fields;
+    m_context.kept = &m_kept;
+    m_context.prompts = &m_prompts;
+    m_context.programFolder = m_paths.programFolder;
+    m_context.languagesPath = m_paths.languagesFolder;
+    m_edit = std::make_unique<EditCommands>(m_context);
+    m_files = new FileCommands(m_context, m_paths.fileDialogFolder, this);
+    wireMenu();
+    startUp();
+}
+
+principal::~principal() {
+    // The dialog reads this window's state; it must not outlive it.
+    delete m_options.data();
+}
+
+void principal::buildWindow() {
+    setObjectName(u"principal"_s);
+    setWindowTitle(fixedtexts::programTitle.toString());
+    setAcceptDrops(true);
+
+    // The view before the model, so that the view goes first when the window does.
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_listView = new TableView(central);
+    m_listView->setObjectName(u"ListView1"_s);
+    layout->addWidget(m_listView);
+    setCentralWidget(central);
+    m_model = new TableModel(this);
+    m_listView->setTableModel(m_model);
+
+    statusBar()->setObjectName(u"StatusBar1"_s);
+    m_panels = std::make_unique<StatusPanels>(*statusBar());
+    buildMainMenu(*this);
+    resize(designWidth, designHeight + menuBar()->sizeHint().height());
+}
+
+void principal::wireMenu() {
+    const std::pair<QStringView, std::function<void()>> handlers[] = {
+        {u"newtable", [this] { m_files->newTable(); }},
+        {u"opentable", [this] { m_files->openTable(); }},
+        {u"savetable", [this] { m_files->saveTable(); }},
+        {u"savetableas", [this] { m_files->saveTableAs(); }},
+        {u"printtable", [this] { printtable_Click(); }},
+        {u"closebtn", [this] { closebtn_Click(); }},
+        {u"newcolumn", [this] { m_edit->addColumn(); }},
+        {u"newentrybtn", [this] { m_edit->addEntry(); }},
+        {u"editentrybtn", [this] { m_edit->editSelectedEntry(); }},
+        {u"editcolumntitlebtn", [this] { m_edit->editColumnTitle(); }},
+        {u"deletecolumnbtn", [this] { m_edit->deleteColumn(); }},
+        {u"deleteentry", [this] { m_edit->deleteSelectedEntry(); }},
+        {u"deleteall", [this] { m_edit->deleteAllEntries(); }},
+        {u"optionsbtn", [this] { optionsbtn_Click(); }},
+        {u"aboutbtn", [this] { aboutbtn_Click(); }},
+        {u"officialsite", [] { openOfficialSite(); }},
+    };
+    for (const auto &[name, handler] : handlers)
+        connect(menuAction(*this, name), &QAction::triggered, this, handler);
+    connect(m_listView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_edit->columnClicked(column); });
+    connect(m_model, &TableModel::countsChanged, this, &principal::showCounts);
+    connect(m_files, &FileCommands::currentFileChanged, this, &principal::showCurrentFile);
+}
+
+void principal::startUp() {
+    // Nothing here reports or stops: a setting that cannot be used leaves its target
+    // as designed, and a missing language file gives the built-in texts.
+    applySettings(Settings::read(m_paths.settingsFile), *this, *m_listView, m_fields);
+    applyTexts();
+    m_panels->setText(NamePanel, m_files->namePanelText());
+    runLanguageCheck();
+    showCounts();
+}
+
+void principal::applyTexts() {
+    const StringTable strings = m_context.strings();
+    applyMenuTitles(*this, strings);
+    for (QStringView key : KeptTexts::keys)
+        m_kept.keep(key, strings.text(key));
+    applyItemCaptions(*this, strings);
+    m_panels->setText(CreditPanel, strings.text(key::bycorvane));
+    m_panels->setText(PathPanel, m_files->pathPanelText());
+}
+
+void principal::runLanguageCheck() {
+    switch (checkLanguageFile(m_context.languagesFolder(), m_fields.Text1)) {
+    case LanguageFileState::Present:
+        m_options = new OptionsDialog(m_context, this);
+        m_options->clearLoadError();
+        break;
+    case LanguageFileState::Missing:
+        m_options = new OptionsDialog(m_context, this);
+        m_options->markLoadError();
+        break;
+    case LanguageFileState::EnglishBuiltIn:
+        break;
+    }
+}
+
+void principal::showAtStart() {
+    // Centre the normal geometry, then show in the state the settings gave.
+    const Qt::WindowStates state = windowState();
+    setWindowState(Qt::WindowNoState);
+    if (const QScreen *display = screen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(display->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    setWindowState(state);
+    show();
+}
+
+void principal::openTableFile(const QString &path) {
+    m_files->openFile(QFileInfo(path).absoluteFilePath());
+}
+
+void principal::showCounts() {
+    m_panels->setText(ColumnsPanel, m_kept.text(key::columnsamount) + u' ' +
+                                        QString::number(m_model->table().columnCount()));
+    m_panels->setText(EntriesPanel, m_kept.text(key::entriesamount) + u' ' +
+                                        QString::number(m_model->table().entryCount()));
+}
+
+void principal::showCurrentFile() {
+    m_panels->setText(PathPanel, m_files->pathPanelText());
+    m_panels->setText(NamePanel, m_files->namePanelText());
+}
+
+void principal::writeSettings() {
+    // Write failures are lost silently: the program ends either way.
+    QDir().mkpath(QFileInfo(m_paths.settingsFile).absolutePath());
+    currentSettings(*this, *m_listView, m_fields).write(m_paths.settingsFile);
+}
+
+void principal::closeEvent(QCloseEvent *event) {
+    if (m_writeSettingsOnClose)
+        writeSettings();
+    event->accept();
+}
+
+void principal::closebtn_Click() {
+    // Ends the program without storing what changed since start-up.
+    m_writeSettingsOnClose = false;
+    close();
+}
+
+void principal::optionsbtn_Click() {
+    if (!m_options)
+        m_options = new OptionsDialog(m_context, this);
+    m_options->exec();
+    // Closed means gone: the next opening builds the dialog afresh, unmarked.
+    delete m_options.data();
+}
+
+void principal::printtable_Click() {
+    Imprimir_ListView(*m_listView, m_prompts);
+}
+
+void principal::aboutbtn_Click() {
+    AboutDialog dialog(m_context, this);
+    dialog.exec();
+}
+
+void principal::dragEnterEvent(QDragEnterEvent *event) {
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void principal::dropEvent(QDropEvent *event) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openTableFile(path);
+}
+
+} // namespace velmora

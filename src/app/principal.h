@@ -1,0 +1,86 @@
+#pragma once
+
+#include "programpaths.h"
+#include "settings/hiddenfields.h"
+#include "settings/kepttexts.h"
+#include "settings/optionsdialog.h"
+#include "statuspanels.h"
+#include "windowcontext.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+namespace velmora {
+
+class EditCommands;
+class FileCommands;
+class TableModel;
+class TableView;
+
+// The main window: the table view `ListView1`, the menu bar, the status bar
+// `StatusBar1`, the hidden fields and the kept texts. Building it runs the start-up
+// (settings, texts, panels, language-file check); closing it writes the settings.
+// It only wires its menu items to the commands that hold their logic.
+class principal : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `programFolder` is where the settings and language files are looked for.
+    principal(const QString &programFolder, Prompts &prompts, QWidget *parent = nullptr);
+    ~principal() override;
+
+    // Shows the window for the first time, centred, in the state the settings gave.
+    void showAtStart();
+    // Opens a table file as Open table does with a chosen file (command line, drops).
+    void openTableFile(const QString &path);
+
+    WindowContext &context() { return m_context; }
+    TableView *listView() const { return m_listView; }
+    const HiddenFields &hiddenFields() const { return m_fields; }
+    HiddenFields &hiddenFields() { return m_fields; }
+    const KeptTexts &keptTexts() const { return m_kept; }
+    const ProgramPaths &paths() const { return m_paths; }
+    EditCommands &editCommands() { return *m_edit; }
+    // The text of status panel 1 to 5.
+    QString panelText(int panel) const { return m_panels->text(panel); }
+    // The Options dialog while it exists (hidden from start-up, or open).
+    OptionsDialog *optionsDialog() const { return m_options; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildWindow();
+    void wireMenu();
+    void startUp();
+    void applyTexts();
+    void runLanguageCheck();
+    void writeSettings();
+    void showCounts();
+    void showCurrentFile();
+
+    // Menu handlers that are the window's own; the rest go straight to commands.
+    void closebtn_Click();
+    void optionsbtn_Click();
+    void printtable_Click();
+    void aboutbtn_Click();
+
+    ProgramPaths m_paths;
+    Prompts &m_prompts;
+    HiddenFields m_fields;
+    KeptTexts m_kept;
+    TableModel *m_model = nullptr;
+    TableView *m_listView = nullptr;
+    std::unique_ptr<StatusPanels> m_panels;
+    WindowContext m_context;
+    std::unique_ptr<EditCommands> m_edit;
+    FileCommands *m_files = nullptr;
+    QPointer<OptionsDialog> m_options;
+    bool m_writeSettingsOnClose = true;
+};
+
+} // namespace velmora
