@@ -87,6 +87,7 @@ private Q_SLOTS:
     void languageCheckPreparesTheOptionsDialog_data();
     void languageCheckPreparesTheOptionsDialog();
     void optionsCommandShowsTheHiddenDialogAndThenDestroysIt();
+    void installedProgramFindsItsLanguagesUnderShare();
     void countsFollowEveryChange();
     void shortcutsReachTheirCommandsFromTheTable_data();
     void shortcutsReachTheirCommandsFromTheTable();
@@ -378,6 +379,24 @@ void TestPrincipal::optionsCommandShowsTheHiddenDialogAndThenDestroysIt() {
     QVERIFY(sawOptions);
     QVERIFY(trackedWhileShown);
     QVERIFY(!window.optionsDialog());
+}
+
+// An installed program sits in bin/ and finds its language files in
+// share/velmora/Languages; a "Languages" folder beside the program comes first.
+void TestPrincipal::installedProgramFindsItsLanguagesUnderShare() {
+    Folder folder;
+    folder.write(u"bin/config.ini"_s, "[Data]\r\nLanguage=Deutsch\r\n");
+    folder.write(u"share/velmora/Languages/Deutsch.lng"_s, "[Data]\r\nfile_menu=Datei\r\n");
+    ScriptedPrompts prompts;
+    {
+        principal window(folder.path(u"bin"_s), prompts);
+        QVERIFY(menuLayout(window).contains(u"file|Datei"_s));
+        QVERIFY(window.optionsDialog()); // the file was found: the dialog is made, unmarked
+        QCOMPARE(window.context().strings().text(velmora::key::file_menu), u"Datei"_s);
+    }
+    folder.write(u"bin/Languages/Deutsch.lng"_s, "[Data]\r\nfile_menu=Beside\r\n");
+    principal window(folder.path(u"bin"_s), prompts);
+    QVERIFY(menuLayout(window).contains(u"file|Beside"_s));
 }
 
 void TestPrincipal::countsFollowEveryChange() {
