@@ -10,6 +10,7 @@ VELMORA_PACKAGES=(
     qt6-base-dev libgl-dev
     fonts-liberation fonts-dejavu-core
     poppler-utils xvfb xauth
+    desktop-file-utils appstream shared-mime-info libxml2-utils dpkg-dev
 )
 
 velmora_missing_packages() {
