@@ -3,11 +3,24 @@
 #include "platform/prompts.h"
 #include "table/tableview.h"
 
+class QPageLayout;
+class QPrinter;
+
 namespace velmora {
 
 // Prints the table of the view on the default printer as a ruled list, without a
 // dialog. Without a printer, or on a printer error, says so once and offers to
 // save the same pages as a PDF file.
 void Imprimir_ListView(TableView &listView, Prompts &prompts);
+
+// What Imprimir_ListView does once the printer is chosen: prints on `printer`, or,
+// when it is null or fails, tells the user and offers the PDF. Returns true when
+// the pages went to the printer or into a PDF file.
+bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompts);
+
+// Writes the printed pages into a PDF file, replacing it only once it is complete,
+// with the page layout given. Returns false with a description in `error`.
+bool saveTablePdf(const Table &table, const QString &path, const QPageLayout &layout,
+                  QString *error = nullptr);
 
 } // namespace velmora

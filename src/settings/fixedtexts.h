@@ -25,4 +25,21 @@ inline constexpr QStringView englishLanguage = languageNames[0];
 inline constexpr std::array<QStringView, 4> fontNames = {u"MS Sans Serif", u"Tahoma",
                                                          u"Times New Roman", u"Verdana"};
 
+// Printing without a printer: the one message and the PDF offered instead.
+inline constexpr QStringView printerUnavailable =
+    u"No printer is available, so the table could not be printed.";
+inline constexpr QStringView printerFailed =
+    u"The printer reported an error, so the table could not be printed.";
+inline constexpr QStringView offerPdf = u"Do you want to save the pages as a PDF file instead?";
+inline constexpr QStringView pdfSaveTitle = u"Save as PDF";
+inline constexpr QStringView pdfFileFilter = u"PDF files (*.pdf)";
+inline constexpr QStringView pdfSuffix = u"pdf";
+inline constexpr QStringView pdfWriteFailed = u"The PDF file could not be written:";
+
+// The About dialog's rights notice, with the attribution of the program icon.
+inline constexpr QStringView aboutRightsNotice =
+    u"Velmora \u00A9 Corvane. All rights reserved.\n"
+    u"Program icon: original artwork drawn for Velmora, distributed with it under the same "
+    u"terms.";
+
 } // namespace velmora::fixedtexts

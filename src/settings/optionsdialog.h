@@ -2,12 +2,19 @@
 
 #include "app/windowcontext.h"
 
+#include <QColor>
 #include <QDialog>
+
+#include <functional>
+
+class QVBoxLayout;
 
 namespace velmora {
 
 // The Options dialog (`options`): table colour, text colour, grid lines, font and
 // interface language, written at once onto the table view and the hidden fields.
+// Accept or the close box closes and destroys it (hold it in a QPointer); Escape
+// and Enter do nothing, for it has neither a default nor a cancel button.
 class OptionsDialog : public QDialog {
     Q_OBJECT
 
@@ -19,8 +26,36 @@ public:
     void markLoadError();
     void clearLoadError();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     struct Ui;
+    // How an option button of a colour frame is painted.
+    struct Swatch {
+        QColor background;
+        QColor caption;
+    };
+
+    // A colour frame's label, its array of nine option buttons and its rule; returns
+    // the frame's layout for what follows.
+    QVBoxLayout *colorFrame(const QString &name, int labelIndex, int array,
+                            const std::function<Swatch(int)> &swatch);
+    void buildBackgroundFrame();
+    void buildFontFrame();
+    void buildLanguageFrame();
+    void applyTexts();
+    void showState();
+
+    void TabStrip1_Click(int tab);
+    void Option1_Click(int index);
+    void Option2_Click(int index);
+    void List1_Click();
+    // What the grid-lines and font followed: the box and the list, at each change.
+    void applyGridlines();
+    void applyFont();
+
     Ui *m_ui;
     WindowContext &m_context;
 };

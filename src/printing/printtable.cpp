@@ -1,0 +1,111 @@
+#include "printtable.h"
+
+#include "settings/fixedtexts.h"
+#include "tablepages.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace velmora {
+
+namespace {
+
+// The resolution pages are laid out at, for the printer and the PDF alike.
+constexpr int pdfResolution = 1200;
+
+QString withPdfSuffix(const QString &path) {
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + u'.' + fixedtexts::pdfSuffix.toString();
+}
+
+// Without a printer: the local paper size, portrait, half-inch margins.
+QPageLayout defaultPageLayout() {
+    const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+    constexpr qreal halfInch = 36.0; // points
+    return QPageLayout(QPageSize(letter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(halfInch, halfInch, halfInch, halfInch));
+}
+
+} // namespace
+
+bool saveTablePdf(const Table &table, const QString &path, const QPageLayout &layout,
+                  QString *error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(pdfResolution);
+        writer.setCreator(fixedtexts::programTitle.toString());
+        writer.setPageLayout(layout);
+        painted = paintTablePages(table, writer);
+    }
+    if (!painted) {
+        file.cancelWriting();
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompts) {
+    if (printer && paintTablePages(table, *printer) && printer->printerState() != QPrinter::Error &&
+        printer->printerState() != QPrinter::Aborted)
+        return true;
+
+    const QString reason =
+        (printer ? fixedtexts::printerFailed : fixedtexts::printerUnavailable).toString();
+    const int answer =
+        prompts.messageBox(reason + u"\n\n"_s + fixedtexts::offerPdf.toString(),
+                           msgbox::confirmation, fixedtexts::programTitle.toString());
+    if (answer != msgbox::resultYes)
+        return false;
+    const QString chosen =
+        prompts.saveFileName(fixedtexts::pdfSaveTitle.toString(),
+                             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                             {fixedtexts::pdfFileFilter.toString()});
+    if (chosen.isEmpty())
+        return false;
+
+    const QPageLayout layout = printer ? printer->pageLayout() : defaultPageLayout();
+    QString error;
+    if (saveTablePdf(table, withPdfSuffix(chosen), layout, &error))
+        return true;
+    prompts.messageBox(fixedtexts::pdfWriteFailed.toString() + u'\n' + error, msgbox::failure,
+                       fixedtexts::programTitle.toString());
+    return false;
+}
+
+void Imprimir_ListView(TableView &listView, Prompts &prompts) {
+    if (!listView.tableModel())
+        return;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        printTableOrOfferPdf(listView.tableModel()->table(), nullptr, prompts);
+        return;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(fixedtexts::programTitle.toString());
+    printTableOrOfferPdf(listView.tableModel()->table(), &printer, prompts);
+}
+
+} // namespace velmora

@@ -1,0 +1,391 @@
+#include "optionsdialog.h"
+
+#include "colorpalette.h"
+#include "fixedtexts.h"
+#include "platform/dialoggeometry.h"
+#include "settings.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedLayout>
+#include <QTabBar>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace velmora {
+
+namespace {
+
+constexpr int paletteSize = int(colorPalette.size());
+constexpr int blueIndex = 4;
+constexpr int blackIndex = 1;
+
+QFont labelFont(qreal pointSize) {
+    QFont font(fixedtexts::fontNames[0].toString());
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+// The caption that heads a frame.
+QLabel *frameLabel(QWidget *frame, const QString &name) {
+    auto *label = new QLabel(frame);
+    label->setObjectName(name);
+    label->setFont(labelFont(9.75));
+    return label;
+}
+
+void setColors(QWidget *widget, const QColor &background, const QColor &text) {
+    QPalette pal = widget->palette();
+    if (background.isValid()) {
+        pal.setColor(QPalette::Window, background);
+        pal.setColor(QPalette::Button, background);
+        widget->setAutoFillBackground(true);
+    }
+    if (text.isValid()) {
+        pal.setColor(QPalette::WindowText, text);
+        pal.setColor(QPalette::ButtonText, text);
+    }
+    widget->setPalette(pal);
+}
+
+// A palette index held as text: a whole number 0 to 8, or nothing.
+std::optional<int> paletteIndex(const QString &text) {
+    const std::optional<qint32> value = Settings::toInt32(text);
+    if (!value || *value < 0 || *value >= paletteSize)
+        return std::nullopt;
+    return *value;
+}
+
+} // namespace
+
+struct OptionsDialog::Ui {
+    QTabBar *tabStrip = nullptr;
+    QStackedLayout *frames = nullptr;
+    QFrame *frmBackground = nullptr;
+    QFrame *frmFont = nullptr;
+    QFrame *frmLanguage = nullptr;
+    QButtonGroup *option1 = nullptr;
+    QButtonGroup *option2 = nullptr;
+    QCheckBox *check1 = nullptr;
+    QComboBox *combo1 = nullptr;
+    QListWidget *list1 = nullptr;
+    std::array<QLabel *, 6> labels{}; // Label1 .. Label6
+    QPushButton *command1 = nullptr;
+};
+
+OptionsDialog::OptionsDialog(WindowContext &context, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_ui(new Ui), m_context(context) {
+    setObjectName(u"options"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+
+    m_ui->tabStrip = new QTabBar(this);
+    m_ui->tabStrip->setObjectName(u"TabStrip1"_s);
+    m_ui->tabStrip->setDrawBase(true);
+    m_ui->tabStrip->setExpanding(false);
+    for (int i = 0; i < 3; ++i)
+        m_ui->tabStrip->addTab(QString());
+
+    auto *body = new QFrame(this);
+    body->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    m_ui->frames = new QStackedLayout;
+    buildBackgroundFrame();
+    buildFontFrame();
+    buildLanguageFrame();
+
+    m_ui->command1 = new QPushButton(body);
+    m_ui->command1->setObjectName(u"Command1"_s);
+    m_ui->command1->setAutoDefault(false);
+    m_ui->command1->setDefault(false);
+    m_ui->command1->setMinimumSize(twipsToPixels(1335, 735));
+
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(twipsToPixels(120), twipsToPixels(60), twipsToPixels(120),
+                                   twipsToPixels(120));
+    bodyLayout->setSpacing(twipsToPixels(105));
+    bodyLayout->addLayout(m_ui->frames);
+    bodyLayout->addWidget(m_ui->command1, 0, Qt::AlignRight);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(twipsToPixels(30), twipsToPixels(30), twipsToPixels(30),
+                             twipsToPixels(30));
+    root->setSpacing(0);
+    root->addWidget(m_ui->tabStrip);
+    root->addWidget(body);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+
+    applyTexts();
+    showState();
+
+    connect(m_ui->tabStrip, &QTabBar::currentChanged, this, &OptionsDialog::TabStrip1_Click);
+    connect(m_ui->option1, &QButtonGroup::idClicked, this, &OptionsDialog::Option1_Click);
+    connect(m_ui->option2, &QButtonGroup::idClicked, this, &OptionsDialog::Option2_Click);
+    connect(m_ui->list1, &QListWidget::itemSelectionChanged, this, &OptionsDialog::List1_Click);
+    connect(m_ui->check1, &QCheckBox::stateChanged, this, &OptionsDialog::applyGridlines);
+    connect(m_ui->combo1, &QComboBox::currentIndexChanged, this, &OptionsDialog::applyFont);
+    connect(m_ui->command1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+OptionsDialog::~OptionsDialog() {
+    delete m_ui;
+}
+
+void OptionsDialog::buildBackgroundFrame() {
+    const QPalette app;
+    QVBoxLayout *layout = colorFrame(u"frmBackground"_s, 0, 1, [&](int i) {
+        // Each button is a swatch of the colour it gives the table.
+        const bool whiteCaption = i == blackIndex || i == blueIndex;
+        return Swatch{resolveColorValue(colorPalette[size_t(i)].background, app),
+                      whiteCaption ? QColor(Qt::white) : QColor(Qt::black)};
+    });
+    m_ui->check1 = new QCheckBox(m_ui->frmBackground);
+    m_ui->check1->setObjectName(u"Check1"_s);
+    m_ui->check1->setChecked(true);
+    layout->addWidget(m_ui->check1, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+}
+
+void OptionsDialog::buildFontFrame() {
+    const QPalette app;
+    QVBoxLayout *layout = colorFrame(u"frmFont"_s, 1, 2, [&](int i) {
+        // Each caption in the colour it gives the text, on black; "Black" on white.
+        if (i == blackIndex)
+            return Swatch{QColor(Qt::white), QColor()};
+        return Swatch{QColor(Qt::black), resolveColorValue(colorPalette[size_t(i)].text, app)};
+    });
+    QFrame *frame = m_ui->frmFont;
+    m_ui->labels[2] = frameLabel(frame, u"Label3"_s);
+    m_ui->labels[2]->setAlignment(Qt::AlignCenter);
+    m_ui->combo1 = new QComboBox(frame);
+    m_ui->combo1->setObjectName(u"Combo1"_s);
+    m_ui->combo1->setEditable(false);
+    for (QStringView name : fixedtexts::fontNames)
+        m_ui->combo1->addItem(name.toString());
+    m_ui->combo1->setCurrentIndex(-1);
+
+    auto *fontRow = new QHBoxLayout;
+    fontRow->addWidget(m_ui->labels[2]);
+    fontRow->addWidget(m_ui->combo1, 1);
+    layout->addLayout(fontRow);
+    layout->addStretch(1);
+}
+
+QVBoxLayout *OptionsDialog::colorFrame(const QString &name, int labelIndex, int array,
+                                       const std::function<Swatch(int)> &swatch) {
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setMinimumSize(twipsToPixels(3015, 1935));
+    (array == 1 ? m_ui->frmBackground : m_ui->frmFont) = frame;
+    QLabel *label = frameLabel(frame, u"Label%1"_s.arg(labelIndex + 1));
+    m_ui->labels[size_t(labelIndex)] = label;
+
+    auto *group = new QButtonGroup(frame);
+    (array == 1 ? m_ui->option1 : m_ui->option2) = group;
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(twipsToPixels(105));
+    grid->setVerticalSpacing(0);
+    for (int i = 0; i < paletteSize; ++i) {
+        auto *button = new QRadioButton(frame);
+        button->setObjectName(u"Option%1_%2"_s.arg(array).arg(i));
+        button->setMinimumSize(twipsToPixels(855, 255));
+        const Swatch colors = swatch(i);
+        setColors(button, colors.background, colors.caption);
+        group->addButton(button, i);
+        grid->addWidget(button, i % 3, i / 3); // three columns of three
+    }
+    auto *rule = new QFrame(frame);
+    rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(twipsToPixels(120), 0, twipsToPixels(120), twipsToPixels(60));
+    layout->setSpacing(twipsToPixels(90));
+    layout->addWidget(label);
+    layout->addLayout(grid);
+    layout->addWidget(rule);
+    m_ui->frames->addWidget(frame);
+    return layout;
+}
+
+void OptionsDialog::buildLanguageFrame() {
+    auto *frame = new QFrame;
+    frame->setObjectName(u"frmLanguage"_s);
+    m_ui->frmLanguage = frame;
+    QLabel *&label4 = m_ui->labels[3];
+    QLabel *&label5 = m_ui->labels[4];
+    QLabel *&label6 = m_ui->labels[5];
+
+    label4 = frameLabel(frame, u"Label4"_s);
+    label6 = new QLabel(frame);
+    label6->setObjectName(u"Label6"_s);
+    label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label6->setMinimumSize(twipsToPixels(975, 255));
+    setColors(label6, QColor(), QColor(255, 0, 0));
+    label6->hide();
+
+    m_ui->list1 = new QListWidget(frame);
+    m_ui->list1->setObjectName(u"List1"_s);
+    m_ui->list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (QStringView name : fixedtexts::languageNames)
+        m_ui->list1->addItem(name.toString());
+    // As wide as the frame, and high enough for four names whatever the font.
+    m_ui->list1->setMinimumWidth(twipsToPixels(2775));
+    m_ui->list1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    constexpr int shownNames = 4;
+    m_ui->list1->setFixedHeight(
+        qMax(twipsToPixels(840),
+             shownNames * m_ui->list1->sizeHintForRow(0) + 2 * m_ui->list1->frameWidth()));
+
+    // The notice says when a new language shows everywhere; it has no action.
+    label5 = new QLabel(frame);
+    label5->setObjectName(u"Label5"_s);
+    QFont noticeFont = labelFont(8.25);
+    noticeFont.setUnderline(true);
+    label5->setFont(noticeFont);
+    label5->setAlignment(Qt::AlignCenter);
+    label5->setWordWrap(true);
+    label5->setMinimumWidth(twipsToPixels(2775));
+    setColors(label5, QColor(), QColor(0, 0, 255));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(label4);
+    top->addStretch(1);
+    top->addWidget(label6);
+
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(twipsToPixels(120), twipsToPixels(120), twipsToPixels(120),
+                               twipsToPixels(60));
+    layout->setSpacing(twipsToPixels(90));
+    layout->addLayout(top);
+    layout->addWidget(m_ui->list1);
+    layout->addWidget(label5);
+    layout->addStretch(1);
+    frame->setMinimumSize(twipsToPixels(3015, 1935));
+    m_ui->frames->addWidget(frame);
+}
+
+void OptionsDialog::applyTexts() {
+    const StringTable strings = m_context.strings();
+    m_ui->tabStrip->setTabText(0, strings.text(key::optionsbackgroundcaption_strip));
+    m_ui->tabStrip->setTabText(1, strings.text(key::optionsfontcaption_strip));
+    m_ui->tabStrip->setTabText(2, strings.text(key::optionslanguagecaption_strip));
+    m_ui->command1->setText(strings.text(key::optionsaccept_frm));
+    setWindowTitle(strings.text(key::optioncaption_frm));
+    m_ui->labels[0]->setText(strings.text(key::optionsbackgroundlabel_frm));
+    for (int i = 0; i < paletteSize; ++i) {
+        const QString caption = strings.text(colorPalette[size_t(i)].captionKey);
+        m_ui->option1->button(i)->setText(caption);
+        m_ui->option2->button(i)->setText(caption);
+    }
+    m_ui->check1->setText(strings.text(key::optionsbackgroundgridlines_frm));
+    m_ui->labels[1]->setText(strings.text(key::optionsfontcolorlabel_frm));
+    m_ui->labels[2]->setText(strings.text(key::optionsfonttypelabel_frm));
+    m_ui->labels[3]->setText(strings.text(key::optionslanguagelabel_frm));
+    m_ui->labels[4]->setText(strings.text(key::optionslanguagereset_frm));
+}
+
+void OptionsDialog::showState() {
+    const HiddenFields &fields = *m_context.fields;
+    // Selecting in code runs the same handlers as a click; with the values the
+    // main window holds, nothing visible changes. A value outside the choices
+    // selects nothing and changes nothing.
+    if (const std::optional<int> index = paletteIndex(fields.Text2)) {
+        m_ui->option1->button(*index)->setChecked(true);
+        Option1_Click(*index);
+    }
+    if (const std::optional<int> index = paletteIndex(fields.Text3)) {
+        m_ui->option2->button(*index)->setChecked(true);
+        Option2_Click(*index);
+    }
+    // Ticked for a number other than 0, as the start-up reads the stored flag.
+    m_ui->check1->setChecked(Settings::toNumber(fields.Text4).value_or(0) != 0);
+    m_ui->combo1->setCurrentIndex(m_ui->combo1->findText(m_context.listView->fontName()));
+    const QList<QListWidgetItem *> match =
+        m_ui->list1->findItems(fields.Text1, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!match.isEmpty()) {
+        m_ui->list1->setCurrentItem(match.first());
+        List1_Click();
+    }
+    applyGridlines();
+    applyFont();
+}
+
+void OptionsDialog::markLoadError() {
+    m_ui->labels[5]->setText(fixedtexts::errorOnLoad.toString());
+    m_ui->labels[5]->show();
+}
+
+void OptionsDialog::clearLoadError() {
+    m_ui->labels[5]->setText(QString());
+}
+
+void OptionsDialog::TabStrip1_Click(int tab) {
+    if (tab >= 0 && tab < m_ui->frames->count())
+        m_ui->frames->setCurrentIndex(tab);
+}
+
+void OptionsDialog::Option1_Click(int index) {
+    m_context.listView->setBackColor(colorPalette[size_t(index)].background);
+    m_context.fields->Text2 = QString::number(index);
+}
+
+void OptionsDialog::Option2_Click(int index) {
+    m_context.listView->setForeColor(colorPalette[size_t(index)].text);
+    m_context.fields->Text3 = QString::number(index);
+}
+
+void OptionsDialog::List1_Click() {
+    const QList<QListWidgetItem *> selected = m_ui->list1->selectedItems();
+    if (!selected.isEmpty())
+        m_context.fields->Text1 = selected.first()->text();
+}
+
+void OptionsDialog::applyGridlines() {
+    const bool on = m_ui->check1->checkState() == Qt::Checked;
+    m_context.listView->setGridLines(on);
+    m_context.fields->Text4 = on ? u"1"_s : u"0"_s;
+}
+
+void OptionsDialog::applyFont() {
+    // With no font chosen (the table's font is none of the four) the table keeps its own.
+    if (m_ui->combo1->currentIndex() >= 0)
+        m_context.listView->setFontName(m_ui->combo1->currentText());
+}
+
+void OptionsDialog::keyPressEvent(QKeyEvent *event) {
+    // Neither a default nor a cancel button: Enter and Escape do nothing.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void OptionsDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    centerOnScreen(this);
+}
+
+} // namespace velmora

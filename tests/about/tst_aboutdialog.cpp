@@ -1,0 +1,164 @@
+#include "about/aboutdialog.h"
+#include "dialogfixture.h"
+#include "fakesystem.h"
+#include "settings/fixedtexts.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+
+// Catches what the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+class TestAboutDialog : public QObject {
+    Q_OBJECT
+
+    template <typename T> static T *child(QWidget &dialog, const QString &name) {
+        T *w = dialog.findChild<T *>(name);
+        if (!w)
+            qFatal("missing control");
+        return w;
+    }
+
+private Q_SLOTS:
+    void builtInTexts() {
+        DialogFixture f;
+        AboutDialog dialog(f.context);
+        QCOMPARE(dialog.objectName(), u"about"_s);
+        QCOMPARE(dialog.windowTitle(), u"About Velmora"_s);
+        QCOMPARE(child<QLabel>(dialog, u"lblTitle"_s)->text(), u"Velmora"_s);
+        QCOMPARE(child<QLabel>(dialog, u"lblVersion"_s)->text(),
+                 u"1.0.0 Version, Multi-language"_s);
+        QVERIFY(child<QPlainTextEdit>(dialog, u"Text1"_s)
+                    ->toPlainText()
+                    .startsWith(u"Effective and simple application"_s));
+        QCOMPARE(child<QPlainTextEdit>(dialog, u"Text2"_s)->toPlainText(),
+                 fixedtexts::aboutRightsNotice.toString());
+        QCOMPARE(child<QPushButton>(dialog, u"cmdOK"_s)->text(), u"OK"_s);
+        QCOMPARE(child<QPushButton>(dialog, u"cmdSysInfo"_s)->text(), u"System info"_s);
+        QVERIFY(child<QPlainTextEdit>(dialog, u"Text1"_s)->isReadOnly());
+        QVERIFY(child<QPlainTextEdit>(dialog, u"Text2"_s)->isReadOnly());
+    }
+
+    // The language file gives the texts it has; a missing key its English text. The
+    // title label and the rights notice are never translated.
+    void languageFileTexts() {
+        DialogFixture f;
+        f.fields.Text1 = u"Deutsch"_s;
+        f.writeLanguageFile(u"Deutsch"_s, {{key::aboutcaption_frm, u"Über Velmora"_s},
+                                           {key::aboutinfo_frm, u"Beschreibung"_s},
+                                           {key::aboutok_frm, u"Schließen"_s},
+                                           {key::aboutsysinfo_frm, u"Systeminformationen"_s}});
+        AboutDialog dialog(f.context);
+        QCOMPARE(dialog.windowTitle(), u"Über Velmora"_s);
+        QCOMPARE(child<QLabel>(dialog, u"lblVersion"_s)->text(),
+                 u"1.0.0 Version, Multi-language"_s);
+        QCOMPARE(child<QPlainTextEdit>(dialog, u"Text1"_s)->toPlainText(), u"Beschreibung"_s);
+        QCOMPARE(child<QPushButton>(dialog, u"cmdOK"_s)->text(), u"Schließen"_s);
+        QCOMPARE(child<QLabel>(dialog, u"lblTitle"_s)->text(), u"Velmora"_s);
+        QCOMPARE(child<QPlainTextEdit>(dialog, u"Text2"_s)->toPlainText(),
+                 fixedtexts::aboutRightsNotice.toString());
+        // A longer caption widens its button rather than being cut.
+        dialog.show();
+        const QStringList cut = cutCaptions(&dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+    }
+
+    // The captions fit in every language the program comes with.
+    void captionsFit_data() {
+        QTest::addColumn<QString>("language");
+        for (QStringView name : fixedtexts::languageNames)
+            QTest::newRow(name.toUtf8().constData()) << name.toString();
+    }
+    void captionsFit() {
+        QFETCH(QString, language);
+        DialogFixture f;
+        f.fields.Text1 = language;
+        if (language != fixedtexts::englishLanguage)
+            QVERIFY(f.installLanguageFile(language));
+        AboutDialog dialog(f.context);
+        dialog.show();
+        const QStringList cut = cutCaptions(&dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+    }
+
+    void showsTheProgramIcon() {
+        DialogFixture f;
+        AboutDialog dialog(f.context);
+        const QPixmap icon = child<QLabel>(dialog, u"Image1"_s)->pixmap();
+        QVERIFY(!icon.isNull());
+        // Drawn artwork, not an empty square.
+        const QImage image = icon.toImage();
+        QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2).alpha() > 0);
+    }
+
+    // OK is both the default and the cancel button.
+    void enterAndEscapeClose_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void enterAndEscapeClose() {
+        QFETCH(int, key);
+        DialogFixture f;
+        AboutDialog dialog(f.context);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(&dialog, Qt::Key(key));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void okCloses() {
+        DialogFixture f;
+        AboutDialog dialog(f.context);
+        dialog.show();
+        QTest::mouseClick(child<QPushButton>(dialog, u"cmdOK"_s), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    // The button starts the tool found, or shows the fixed message; the dialog stays.
+    void systemInfoButton_data() {
+        QTest::addColumn<bool>("toolOnPath");
+        QTest::newRow("tool found") << true;
+        QTest::newRow("no tool") << false;
+    }
+    void systemInfoButton() {
+        QFETCH(bool, toolOnPath);
+        DialogFixture f;
+        FakeRegistry registry;
+        FakeShell shell;
+        if (toolOnPath)
+            shell.onPath = {{u"kinfocenter"_s, u"/usr/bin/kinfocenter"_s}};
+        AboutDialog dialog(f.context, {&registry, &shell, SysInfoLookup::SearchPath});
+        dialog.show();
+        QTest::mouseClick(child<QPushButton>(dialog, u"cmdSysInfo"_s), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(shell.started.size(), toolOnPath ? 1 : 0);
+        QCOMPARE(f.prompts.messages().size(), toolOnPath ? 0 : 1);
+        if (!toolOnPath)
+            QCOMPARE(f.prompts.messages()[0].text, fixedtexts::sysInfoUnavailable.toString());
+    }
+
+    void officialSiteOpensTheOneAddress() {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+        openOfficialSite();
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(fixedtexts::officialSiteUrl.toString())});
+    }
+};
+
+QTEST_MAIN(TestAboutDialog)
+#include "tst_aboutdialog.moc"
