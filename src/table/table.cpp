@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace velmora {
 
 namespace {
-
-constexpr int arenaShift = 48;
-constexpr std::uint64_t offsetMask = (std::uint64_t(1) << arenaShift) - 1;
 
 // Offset of the start of field `field` within `line`, or -1 where the line has fewer fields.
 qsizetype fieldStart(QByteArrayView line, int field) {
@@ -37,6 +39,23 @@ QByteArray joinFields(const QStringList &fields) {
 }
 
 } // namespace
+
+void adviseHugePages(void *data, qsizetype size) {
+#ifdef Q_OS_LINUX
+    // Only whole 2 MB pages inside the block can become huge ones.
+    constexpr quintptr huge = quintptr(2) << 20;
+    if (size < qsizetype(huge))
+        return;
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
 
 Table::Table() = default;
 Table::~Table() = default;
@@ -90,7 +109,7 @@ void Table::removeColumn(int index) {
     for (const RowRef &ref : m_rows)
         total += ref.length;
     arena.reserve(total);
-    std::vector<RowRef> rows;
+    decltype(m_rows) rows;
     rows.reserve(m_rows.size());
     for (const RowRef &ref : m_rows) {
         const QByteArrayView line = lineOf(ref);
@@ -144,6 +163,7 @@ Table::RowRef Table::storeLine(QByteArrayView line) {
 QByteArrayView Table::lineOf(const RowRef &ref) const {
     const std::uint64_t loc = (std::uint64_t(ref.locHigh) << 32) | ref.locLow;
     const QByteArray &arena = m_arenas[size_t(loc >> arenaShift)];
+    const std::uint64_t offsetMask = (std::uint64_t(1) << arenaShift) - 1;
     return QByteArrayView(arena.constData() + (loc & offsetMask), ref.length);
 }
 
@@ -227,7 +247,7 @@ void Table::addSubItem(qsizetype row, const QString &text) {
 }
 
 void Table::reorder(const std::vector<qsizetype> &order) {
-    std::vector<RowRef> rows;
+    decltype(m_rows) rows;
     rows.reserve(m_rows.size());
     for (qsizetype from : order)
         rows.push_back(m_rows[size_t(from)]);
@@ -251,9 +271,15 @@ void Table::reserveEntries(qsizetype count) {
 }
 
 void Table::appendRawLine(qsizetype offset, qsizetype length) {
-    const std::uint64_t loc =
-        (std::uint64_t(m_arenas.size() - 1) << arenaShift) | std::uint64_t(offset);
-    m_rows.push_back(RowRef{std::uint32_t(loc), std::uint32_t(loc >> 32), std::uint32_t(length)});
+    m_rows.push_back(rawRef(offset, length));
+}
+
+void Table::appendRawLines(qsizetype count) {
+    m_rows.resize(m_rows.size() + size_t(count));
+}
+
+void Table::removeEntries(qsizetype first, qsizetype count) {
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
 }
 
 } // namespace velmora

@@ -8,9 +8,30 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velmora {
+
+// Asks the system to back a large buffer with huge pages where it can, before the
+// buffer is first written: on some virtual machines the first touch of every small
+// page costs tens of microseconds, which for a table of a gigabyte adds up to seconds.
+void adviseHugePages(void *data, qsizetype size);
+
+// An allocator that gives large blocks huge pages, for the arrays of millions of
+// entries (references, orders, sort keys).
+template <typename T> struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <typename U> LargeBlockAllocator(const LargeBlockAllocator<U> &) {}
+    T *allocate(std::size_t n) {
+        T *p = std::allocator<T>().allocate(n);
+        adviseHugePages(p, qsizetype(n * sizeof(T)));
+        return p;
+    }
+    void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+    template <typename U> bool operator==(const LargeBlockAllocator<U> &) const { return true; }
+};
 
 // How a column's texts order when its title is clicked.
 enum class ColumnType { Text, Number, Date };
@@ -104,6 +125,15 @@ public:
     void adoptArena(QByteArray &&utf8);
     void reserveEntries(qsizetype count);
     void appendRawLine(qsizetype offset, qsizetype length);
+    // The same for a reader that indexes the arena on several threads: appends `count`
+    // entries that each thread then points at their lines with setRawLine (every
+    // position from one thread only, and no other call meanwhile); the ones left
+    // unused go with removeEntries.
+    void appendRawLines(qsizetype count);
+    void setRawLine(qsizetype row, qsizetype offset, qsizetype length) {
+        m_rows[size_t(row)] = rawRef(offset, length);
+    }
+    void removeEntries(qsizetype first, qsizetype count);
     void appendRawColumn(const QString &title);
     // Marks that the table holds text Windows-1252 cannot represent.
     void markNotWindows1252() { m_fitsWindows1252 = false; }
@@ -120,13 +150,20 @@ private:
         std::uint32_t length;
     };
     static_assert(sizeof(RowRef) == 12);
+    static constexpr int arenaShift = 48;
 
+    // A line of the last arena.
+    RowRef rawRef(qsizetype offset, qsizetype length) const {
+        const std::uint64_t loc =
+            (std::uint64_t(m_arenas.size() - 1) << arenaShift) | std::uint64_t(offset);
+        return RowRef{std::uint32_t(loc), std::uint32_t(loc >> 32), std::uint32_t(length)};
+    }
     RowRef storeLine(QByteArrayView line);
     QByteArrayView lineOf(const RowRef &ref) const;
     void noteText(const QString &text);
 
     std::vector<Column> m_columns;
-    std::vector<RowRef> m_rows;
+    std::vector<RowRef, LargeBlockAllocator<RowRef>> m_rows;
     std::vector<QByteArray> m_arenas;
     TextEncoding m_encoding = TextEncoding::Windows1252;
     LineEnding m_lineEnding = LineEnding::CrLf;

@@ -10,9 +10,23 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace velmora::tablefile {
 
@@ -21,40 +35,144 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr qint64 readChunk = qint64(64) << 20;
+// Output goes to the device in pieces of this size, made while the previous one is written.
 constexpr qsizetype writeChunk = qsizetype(4) << 20;
+// Below this much work one thread does it all: a second costs more than it saves.
+constexpr qsizetype parallelBytes = qsizetype(1) << 20;
+constexpr qsizetype parallelRows = 20000;
+
+// Runs `first` here and `second` on a helper thread; returns when both are done.
+template <typename First, typename Second> void runOnTwo(First &&first, Second &&second) {
+    std::thread helper;
+    try {
+        helper = std::thread(second);
+    } catch (const std::system_error &) {
+        first();
+        second();
+        return;
+    }
+    first();
+    helper.join();
+}
+
+#if defined(__SSE2__)
+unsigned matches(const char *p, __m128i byte) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, byte)));
+}
+#endif
 
 // Position of the first CR or LF at or after `from`, or `end`.
 const char *findLineBreak(const char *from, const char *end) {
-    for (const char *p = from; p < end; ++p) {
+    const char *p = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; p + 16 <= end; p += 16) {
+        const unsigned mask = matches(p, cr) | matches(p, lf);
+        if (mask)
+            return p + std::countr_zero(mask);
+    }
+#endif
+    for (; p < end; ++p) {
         if (*p == '\r' || *p == '\n')
             return p;
     }
     return end;
 }
 
-struct LineScanner {
-    const char *pos;
-    const char *end;
-    bool lfMode;
-
-    // Returns false at the end of the text; else the line's content and moves past its end.
-    bool next(const char *&lineStart, qsizetype &lineLength) {
-        if (pos >= end)
-            return false;
-        const char stop = lfMode ? '\n' : '\r';
-        const void *hit = std::memchr(pos, stop, size_t(end - pos));
-        const char *eol = hit ? static_cast<const char *>(hit) : end;
-        lineStart = pos;
-        lineLength = eol - pos;
-        pos = eol;
-        if (pos < end) {
-            ++pos;
-            if (!lfMode && pos < end && *pos == '\n')
-                ++pos; // CR LF
+qsizetype countByte(const char *from, const char *end, char byte) {
+    qsizetype count = 0;
+    const char *p = from;
+#if defined(__SSE2__)
+    // Matches are counted per byte lane and summed now and then.
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = zero;
+    __m128i sums = zero;
+    int blocks = 0;
+    for (; p + 16 <= end; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, wanted));
+        if (++blocks == 255) {
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+            lanes = zero;
+            blocks = 0;
         }
-        return true;
     }
-};
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+    count = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+#endif
+    return count + std::count(p, end, byte);
+}
+
+// Just past the end of the line that holds `at`: past its CR, or its CR LF, or its LF
+// in a file of LF line ends; `end` when no line end follows.
+const char *pastLineEnd(const char *at, const char *end, bool lfMode) {
+    const void *hit = std::memchr(at, lfMode ? '\n' : '\r', size_t(end - at));
+    if (!hit)
+        return end;
+    const char *p = static_cast<const char *>(hit) + 1;
+    if (!lfMode && p < end && *p == '\n')
+        ++p;
+    return p;
+}
+
+// Points entries firstRow, firstRow + 1, ... at the lines of base[from, to), which
+// starts at a line start; blank lines hold no entry. Returns how many entries it set.
+qsizetype indexLines(Table &table, qsizetype firstRow, const char *base, qsizetype from,
+                     qsizetype to, bool lfMode) {
+    const char stop = lfMode ? '\n' : '\r';
+    const char *end = base + to;
+    const char *lineStart = base + from;
+    qsizetype row = firstRow;
+    auto lineEndsAt = [&](const char *eol) {
+        if (eol > lineStart)
+            table.setRawLine(row++, lineStart - base, eol - lineStart);
+        lineStart = eol + 1;
+        if (!lfMode && lineStart < end && *lineStart == '\n')
+            ++lineStart; // CR LF
+    };
+    const char *p = base + from;
+#if defined(__SSE2__)
+    const __m128i stopByte = _mm_set1_epi8(stop);
+    for (; p + 16 <= end; p += 16) {
+        for (unsigned mask = matches(p, stopByte); mask; mask &= mask - 1)
+            lineEndsAt(p + std::countr_zero(mask));
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == stop)
+            lineEndsAt(p);
+    }
+    if (lineStart < end)
+        lineEndsAt(end); // the last line may lack its line end
+    return row - firstRow;
+}
+
+// Turns the Windows-1252 bytes into UTF-8 in place. The halves before and after
+// `split` (a line start) convert on two threads; the first half's output covers the
+// start of the second half's input, so that start is set aside first.
+void widenToUtf8(QByteArray &bytes, qsizetype split, qsizetype growthBefore,
+                 qsizetype growthAfter) {
+    const qsizetype oldSize = bytes.size();
+    const qsizetype newSize = oldSize + growthBefore + growthAfter;
+    bytes.resize(newSize);
+    char *data = bytes.data();
+    if (split >= oldSize || growthBefore > oldSize / 16) {
+        textencoding::windows1252ToUtf8Backward(data, oldSize, data + newSize);
+        return;
+    }
+    const qsizetype carried = std::min(growthBefore, oldSize - split);
+    const QByteArray carry(data + split, carried);
+    runOnTwo(
+        [&] { textencoding::windows1252ToUtf8Backward(data, split, data + split + growthBefore); },
+        [&] {
+            char *rest = textencoding::windows1252ToUtf8Backward(
+                data + split + carried, oldSize - split - carried, data + newSize);
+            textencoding::windows1252ToUtf8Backward(carry.constData(), carried, rest);
+        });
+}
 
 FileResult openFailure(const QString &path, const QFileDevice &file) {
     const QFileInfo info(path);
@@ -65,32 +183,181 @@ FileResult openFailure(const QString &path, const QFileDevice &file) {
     return FileResult::failure(describe(file.errorString(), path));
 }
 
-void appendWithEncoding(QByteArray &out, QByteArrayView utf8, TextEncoding encoding) {
-    if (encoding == TextEncoding::Windows1252)
-        textencoding::appendUtf8AsWindows1252(utf8, out);
-    else
-        out.append(utf8);
+qsizetype countTabs(QByteArrayView line) {
+    return countByte(line.data(), line.data() + line.size(), '\t');
 }
 
-// The entry's line in file form: exactly `columns` fields each followed by TAB (own
-// text and TAB when there are no columns), in UTF-8.
-void appendEntryLine(QByteArray &out, QByteArrayView line, int columns) {
+// Copies UTF-8 to `dst`, in Windows-1252 where asked; returns the end of the copy.
+char *copyText(QByteArrayView utf8, char *dst, bool toWindows1252) {
+    if (toWindows1252)
+        return textencoding::utf8ToWindows1252(utf8, dst);
+    std::memcpy(dst, utf8.data(), size_t(utf8.size()));
+    return dst + utf8.size();
+}
+
+// Most bytes an entry line takes in file form.
+qsizetype entryLineBound(QByteArrayView line, int columns, qsizetype eolSize) {
+    return line.size() + std::max(columns, 1) + eolSize;
+}
+
+// The entry's line in file form, without its line end: exactly `columns` fields each
+// followed by TAB (own text and TAB when there are no columns).
+char *formatEntryLine(QByteArrayView line, int columns, char *dst, bool toWindows1252) {
+    // A line as read from a file of this table holds the fields and a final TAB already.
+    if (columns > 0 && line.endsWith('\t') && countTabs(line) == columns)
+        return copyText(line, dst, toWindows1252);
     const int fields = std::max(columns, 1);
-    // A line this program wrote holds the fields and a final TAB already.
-    if (columns > 0 && line.endsWith('\t') && line.count('\t') == columns) {
-        out.append(line);
-        return;
-    }
     qsizetype start = 0;
     for (int f = 0; f < fields; ++f) {
         if (start <= line.size()) {
             const void *tab = std::memchr(line.data() + start, '\t', size_t(line.size() - start));
             const qsizetype end = tab ? static_cast<const char *>(tab) - line.data() : line.size();
-            out.append(line.sliced(start, end - start));
+            dst = copyText(line.sliced(start, end - start), dst, toWindows1252);
             start = tab ? end + 1 : line.size() + 1;
         }
-        out.append('\t');
+        *dst++ = '\t';
     }
+    return dst;
+}
+
+// One piece of output: the file form of a run of entries.
+struct Piece {
+    std::unique_ptr<char[]> bytes;
+    qsizetype capacity = 0;
+    qsizetype size = 0;
+};
+
+struct LineFormat {
+    int columns;
+    bool toWindows1252;
+    QByteArrayView eol;
+};
+
+// Cuts the entries into runs of about writeChunk bytes of output: run k is the
+// entries [starts[k], starts[k + 1]).
+std::vector<qsizetype> pieceStarts(const Table &table, const LineFormat &format) {
+    std::vector<qsizetype> starts{0};
+    qsizetype bytes = 0;
+    const qsizetype entries = table.entryCount();
+    for (qsizetype row = 0; row < entries; ++row) {
+        bytes += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
+        if (bytes >= writeChunk) {
+            starts.push_back(row + 1);
+            bytes = 0;
+        }
+    }
+    if (starts.back() != entries)
+        starts.push_back(entries);
+    return starts;
+}
+
+// Fills `piece` with the file form of the entries [first, last).
+void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFormat &format,
+               Piece &piece) {
+    qsizetype bound = 0;
+    for (qsizetype row = first; row < last; ++row)
+        bound += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
+    if (bound > piece.capacity) {
+        piece.capacity = std::max(bound, writeChunk + writeChunk / 4);
+        piece.bytes.reset(new char[size_t(piece.capacity)]);
+        adviseHugePages(piece.bytes.get(), piece.capacity);
+    }
+    char *dst = piece.bytes.get();
+    for (qsizetype row = first; row < last; ++row) {
+        dst = formatEntryLine(table.rawLine(row), format.columns, dst, format.toWindows1252);
+        std::memcpy(dst, format.eol.data(), size_t(format.eol.size()));
+        dst += format.eol.size();
+    }
+    piece.size = dst - piece.bytes.get();
+}
+
+// Writes every entry line to `device`, in order. Large tables are formatted by two
+// helper threads, each a piece at a time, while this thread writes the finished
+// pieces; `written` is told of each piece once it is out.
+template <typename Written>
+bool writeEntries(const Table &table, const LineFormat &format, QIODevice &device,
+                  Written &&written) {
+    const std::vector<qsizetype> starts = pieceStarts(table, format);
+    const qsizetype pieces = qsizetype(starts.size()) - 1;
+    auto emitPiece = [&](const Piece &piece) {
+        if (device.write(piece.bytes.get(), piece.size) != piece.size)
+            return false;
+        written(piece.size);
+        return true;
+    };
+    auto writeAlone = [&] {
+        Piece piece;
+        for (qsizetype k = 0; k < pieces; ++k) {
+            fillPiece(table, starts[size_t(k)], starts[size_t(k) + 1], format, piece);
+            if (!emitPiece(piece))
+                return false;
+        }
+        return true;
+    };
+    if (table.entryCount() < parallelRows || pieces < 4)
+        return writeAlone();
+
+    // Piece k is made in slot k % slots once piece k - slots is written.
+    constexpr int formatters = 2;
+    constexpr int slots = 2 * formatters;
+    struct Slot {
+        Piece piece;
+        qsizetype index = -1; // the piece it holds, once made
+    };
+    std::array<Slot, slots> ring;
+    std::mutex mutex;
+    std::condition_variable changed;
+    qsizetype writtenPieces = 0;
+    bool cancelled = false;
+    auto produce = [&](int first) {
+        for (qsizetype k = first; k < pieces; k += formatters) {
+            Slot &slot = ring[size_t(k % slots)];
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return cancelled || writtenPieces > k - slots; });
+                if (cancelled)
+                    return;
+            }
+            fillPiece(table, starts[size_t(k)], starts[size_t(k) + 1], format, slot.piece);
+            {
+                std::lock_guard lock(mutex);
+                slot.index = k;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (int f = 0; f < formatters; ++f)
+            helpers.emplace_back(produce, f);
+    } catch (const std::system_error &) {
+        {
+            std::lock_guard lock(mutex);
+            cancelled = true;
+        }
+        changed.notify_all();
+        for (std::thread &helper : helpers)
+            helper.join();
+        return writeAlone();
+    }
+    bool ok = true;
+    for (qsizetype k = 0; k < pieces && ok; ++k) {
+        Slot &slot = ring[size_t(k % slots)];
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slot.index == k; });
+        }
+        ok = emitPiece(slot.piece);
+        {
+            std::lock_guard lock(mutex);
+            writtenPieces = k + 1;
+            cancelled = !ok;
+        }
+        changed.notify_all();
+    }
+    for (std::thread &helper : helpers)
+        helper.join();
+    return ok;
 }
 
 } // namespace
@@ -133,86 +400,115 @@ FileResult checkReadSize(qint64 fileSize, qint64 physicalMemoryBytes, const QStr
 
 void parse(QByteArray bytes, Table &table) {
     table.clear();
-    const TextEncoding encoding = textencoding::detect(bytes);
-    table.setEncoding(encoding);
-    qsizetype begin = 0;
-    if (encoding == TextEncoding::Utf8WithBom)
-        begin = 3;
-    else if (encoding == TextEncoding::Windows1252)
-        textencoding::windows1252ToUtf8InPlace(bytes);
-
+    const bool marked = textencoding::hasUtf8Bom(bytes);
+    const qsizetype begin = marked ? 3 : 0;
     const char *data = bytes.constData();
-    const char *end = data + bytes.size();
-    const char *firstBreak = findLineBreak(data + begin, end);
-    const bool lfMode = firstBreak < end && *firstBreak == '\n';
+    const char *firstBreak = findLineBreak(data + begin, data + bytes.size());
+    const bool lfMode = firstBreak < data + bytes.size() && *firstBreak == '\n';
+    const char stop = lfMode ? '\n' : '\r';
     table.setLineEnding(lfMode ? LineEnding::Lf : LineEnding::CrLf);
 
-    LineScanner lines{data + begin, end, lfMode};
-    const char *lineStart = nullptr;
-    qsizetype length = 0;
-    if (!lines.next(lineStart, length))
-        return;
+    // Large files split in two at a line start past the header: each half is surveyed,
+    // widened to UTF-8 and indexed by its own thread.
+    qsizetype split = bytes.size();
+    if (bytes.size() >= parallelBytes && firstBreak < data + bytes.size()) {
+        const char *middle = std::max(data + bytes.size() / 2, firstBreak + 1);
+        split = pastLineEnd(middle, data + bytes.size(), lfMode) - data;
+    }
+    struct Survey {
+        textencoding::ByteSummary summary;
+        qsizetype breaks = 0;
+    };
+    Survey first;
+    Survey second;
+    auto survey = [&](Survey &into, qsizetype from, qsizetype to) {
+        if (!marked)
+            into.summary = textencoding::summarize(QByteArrayView(data + from, to - from));
+        into.breaks = countByte(data + from, data + to, stop);
+    };
+    if (split < bytes.size()) {
+        runOnTwo([&] { survey(first, begin, split); },
+                 [&] { survey(second, split, bytes.size()); });
+    } else {
+        survey(first, begin, bytes.size());
+    }
+    const textencoding::ByteSummary summary = textencoding::join(first.summary, second.summary);
+    TextEncoding encoding = TextEncoding::Windows1252;
+    if (marked)
+        encoding = TextEncoding::Utf8WithBom;
+    else if (!summary.ascii && summary.validUtf8)
+        encoding = TextEncoding::Utf8;
+    table.setEncoding(encoding);
+    if (encoding == TextEncoding::Windows1252 && summary.windows1252Growth > 0) {
+        const qsizetype growthBefore = first.summary.windows1252Growth;
+        const bool halves = split < bytes.size();
+        widenToUtf8(bytes, split, growthBefore, second.summary.windows1252Growth);
+        split = halves ? split + growthBefore : bytes.size();
+        data = bytes.constData();
+    }
+
     // The header: each title is followed by a TAB; text after the last TAB makes no column.
-    const QByteArrayView header(lineStart, length);
-    qsizetype start = 0;
-    while (true) {
-        const void *tab = std::memchr(header.data() + start, '\t', size_t(header.size() - start));
+    const char *end = data + bytes.size();
+    const void *headerStop = std::memchr(data + begin, stop, size_t(end - data - begin));
+    const char *headerEnd = headerStop ? static_cast<const char *>(headerStop) : end;
+    for (const char *title = data + begin;;) {
+        const void *tab = std::memchr(title, '\t', size_t(headerEnd - title));
         if (!tab)
             break;
-        const qsizetype tabPos = static_cast<const char *>(tab) - header.data();
-        table.appendRawColumn(QString::fromUtf8(header.sliced(start, tabPos - start)));
-        start = tabPos + 1;
+        const char *tabAt = static_cast<const char *>(tab);
+        table.appendRawColumn(QString::fromUtf8(title, tabAt - title));
+        title = tabAt + 1;
     }
+    const qsizetype body = pastLineEnd(data + begin, end, lfMode) - data;
+    if (body >= bytes.size())
+        return;
 
-    const qsizetype breaks = std::count(lines.pos, end, lfMode ? '\n' : '\r');
-    table.reserveEntries(breaks + 1);
-    const qsizetype bodyOffset = lines.pos - data;
-    QByteArray arena = std::move(bytes);
-    const char *base = arena.constData();
-    lines = LineScanner{base + bodyOffset, base + arena.size(), lfMode};
-    table.adoptArena(std::move(arena));
-    while (lines.next(lineStart, length)) {
-        if (length > 0) // a blank line holds no entry
-            table.appendRawLine(lineStart - base, length);
+    const qsizetype size = bytes.size();
+    table.adoptArena(std::move(bytes)); // the same buffer: `data` stays valid
+    const qsizetype firstRoom = first.breaks + 1;
+    const qsizetype secondRoom = split < size ? second.breaks + 1 : 0;
+    table.appendRawLines(firstRoom + secondRoom);
+    qsizetype firstCount = 0;
+    qsizetype secondCount = 0;
+    if (split < size) {
+        runOnTwo([&] { firstCount = indexLines(table, 0, data, body, split, lfMode); },
+                 [&] { secondCount = indexLines(table, firstRoom, data, split, size, lfMode); });
+    } else {
+        firstCount = indexLines(table, 0, data, body, size, lfMode);
     }
+    table.removeEntries(firstRoom + secondCount, secondRoom - secondCount);
+    table.removeEntries(firstCount, firstRoom - firstCount);
 }
 
-FileResult read(const QString &path, Table &table) {
-    table.clear();
-    const QFileInfo info(path);
-    if (info.isDir())
-        return FileResult::failure(describe(u"Path/File access error"_s, path));
-    if (!info.exists()) {
-        if (!info.absoluteDir().exists())
-            return FileResult::failure(describe(u"Path not found"_s, path));
-        return FileResult::failure(describe(u"File not found"_s, path));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return openFailure(path, file);
-    const qint64 size = file.size();
-    if (FileResult fits = checkReadSize(size, physicalMemoryBytes(), path); !fits)
-        return fits;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(size));
-    QString readError;
+namespace {
+
+// Reads the device to its end into `bytes`; gives the failure's description, or an
+// empty text once the end is reached. `size` is what the device is expected to hold.
+QString readAll(QIODevice &device, qint64 size, QByteArray &bytes) {
+    // Room for what widening Windows-1252 to UTF-8 usually adds; untouched room costs
+    // address space only.
+    const qsizetype expected = qsizetype(std::max<qint64>(size, 0));
+    bytes.reserve(expected + expected / 8);
+    adviseHugePages(bytes.data(), bytes.capacity());
     while (true) {
         const qsizetype before = bytes.size();
         // Read the size the file had, then small pieces in case it grew meanwhile.
         const qint64 want = before < size ? std::min(readChunk, size - before) : (1 << 16);
         bytes.resize(before + qsizetype(want));
-        const qint64 got = file.read(bytes.data() + before, want);
+        const qint64 got = device.read(bytes.data() + before, want);
         if (got < 0) {
             bytes.resize(before);
-            readError = file.errorString();
-            break;
+            const QString error = device.errorString();
+            return error.isEmpty() ? u"Device I/O error"_s : error;
         }
         bytes.resize(before + qsizetype(got));
         if (got == 0)
-            break;
+            return {};
     }
-    file.close();
+}
 
+FileResult tableFromBytes(QByteArray bytes, const QString &readError, const QString &path,
+                          Table &table) {
     if (!readError.isEmpty()) {
         // Keep the complete lines read before the failure.
         const qsizetype lastBreak = std::max(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));
@@ -228,46 +524,119 @@ FileResult read(const QString &path, Table &table) {
     return FileResult::success();
 }
 
-FileResult write(const Table &table, QIODevice &device) {
-    const TextEncoding encoding =
-        textencoding::encodingForWrite(table.encoding(), table.fitsWindows1252());
-    const QByteArrayView eol = table.lineEnding() == LineEnding::Lf ? "\n" : "\r\n";
-    QByteArray out;
-    out.reserve(writeChunk + (1 << 16));
-    if (encoding == TextEncoding::Utf8WithBom)
-        out.append(textencoding::utf8Bom, 3);
+} // namespace
 
-    QByteArray line;
-    const int columns = table.columnCount();
-    for (int c = 0; c < columns; ++c) {
-        line.append(table.columnTitle(c).toUtf8());
-        line.append('\t');
+FileResult read(const QString &path, Table &table) {
+    table.clear();
+    const QFileInfo info(path);
+    if (info.isDir())
+        return FileResult::failure(describe(u"Path/File access error"_s, path));
+    if (!info.exists()) {
+        if (!info.absoluteDir().exists())
+            return FileResult::failure(describe(u"Path not found"_s, path));
+        return FileResult::failure(describe(u"File not found"_s, path));
     }
-    appendWithEncoding(out, line, encoding);
-    out.append(eol);
+    QFile file(path);
+    // Unbuffered: the bytes go from the system straight into the table's buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return openFailure(path, file);
+    const qint64 size = file.size();
+    if (FileResult fits = checkReadSize(size, physicalMemoryBytes(), path); !fits)
+        return fits;
+    QByteArray bytes;
+    const QString readError = readAll(file, size, bytes);
+    file.close();
+    return tableFromBytes(std::move(bytes), readError, path, table);
+}
 
-    auto flush = [&]() -> bool {
-        if (device.write(out) != out.size())
-            return false;
-        out.resize(0);
-        return true;
+FileResult read(QIODevice &device, const QString &path, Table &table) {
+    table.clear();
+    const qint64 size = device.isSequential() ? 0 : device.size() - device.pos();
+    if (FileResult fits = checkReadSize(size, physicalMemoryBytes(), path); !fits)
+        return fits;
+    QByteArray bytes;
+    const QString readError = readAll(device, size, bytes);
+    return tableFromBytes(std::move(bytes), readError, path, table);
+}
+
+namespace {
+
+// The part of an entry's line that a save writes: its first `fields` fields.
+QByteArrayView writtenPart(QByteArrayView line, int fields) {
+    qsizetype pos = 0;
+    for (int f = 0; f < fields; ++f) {
+        const qsizetype tab = line.indexOf('\t', pos);
+        if (tab < 0)
+            return line;
+        if (f == fields - 1)
+            return line.first(tab);
+        pos = tab + 1;
+    }
+    return line;
+}
+
+// Windows-1252 bytes that happen to form UTF-8 would read back as UTF-8, and so as
+// other characters: such a table is saved as UTF-8 with a mark instead. Stops at
+// the first text whose Windows-1252 bytes are not UTF-8, which for a real
+// Windows-1252 table is its first accented letter.
+bool windows1252FormReadsAsUtf8(const Table &table) {
+    bool anyHighByte = false;
+    QByteArray bytes;
+    auto mayReadAsUtf8 = [&](QByteArrayView utf8) {
+        if (textencoding::isPlainAscii(utf8))
+            return true;
+        anyHighByte = true;
+        bytes.resize(0);
+        textencoding::appendUtf8AsWindows1252(utf8, bytes);
+        return textencoding::isValidUtf8(bytes);
     };
-    const qsizetype entries = table.entryCount();
-    for (qsizetype row = 0; row < entries; ++row) {
-        if (encoding == TextEncoding::Windows1252) {
-            line.resize(0);
-            appendEntryLine(line, table.rawLine(row), columns);
-            textencoding::appendUtf8AsWindows1252(line, out);
-        } else {
-            appendEntryLine(out, table.rawLine(row), columns);
-        }
-        out.append(eol);
-        if (out.size() >= writeChunk && !flush())
-            return FileResult::failure(device.errorString());
+    QByteArray titles;
+    for (int c = 0; c < table.columnCount(); ++c)
+        titles.append(table.columnTitle(c).toUtf8()).append('\t');
+    if (!mayReadAsUtf8(titles))
+        return false;
+    const int fields = std::max(table.columnCount(), 1);
+    for (qsizetype row = 0; row < table.entryCount(); ++row) {
+        if (!mayReadAsUtf8(writtenPart(table.rawLine(row), fields)))
+            return false;
     }
-    if (!flush())
+    return anyHighByte;
+}
+
+// Writes the table in file form; `written` is told of each piece of bytes once it is out.
+template <typename Written>
+FileResult writeTable(const Table &table, QIODevice &device, Written &&written) {
+    TextEncoding encoding =
+        textencoding::encodingForWrite(table.encoding(), table.fitsWindows1252());
+    if (encoding == TextEncoding::Windows1252 && windows1252FormReadsAsUtf8(table))
+        encoding = TextEncoding::Utf8WithBom;
+    const LineFormat format{table.columnCount(), encoding == TextEncoding::Windows1252,
+                            table.lineEnding() == LineEnding::Lf ? "\n" : "\r\n"};
+    QByteArray header;
+    if (encoding == TextEncoding::Utf8WithBom)
+        header.append(textencoding::utf8Bom, 3);
+    QByteArray titles;
+    for (int c = 0; c < format.columns; ++c) {
+        titles.append(table.columnTitle(c).toUtf8());
+        titles.append('\t');
+    }
+    if (format.toWindows1252)
+        textencoding::appendUtf8AsWindows1252(titles, header);
+    else
+        header.append(titles);
+    header.append(format.eol);
+    if (device.write(header) != header.size())
+        return FileResult::failure(device.errorString());
+    written(header.size());
+    if (!writeEntries(table, format, device, written))
         return FileResult::failure(device.errorString());
     return FileResult::success();
+}
+
+} // namespace
+
+FileResult write(const Table &table, QIODevice &device) {
+    return writeTable(table, device, [](qsizetype) {});
 }
 
 QByteArray toBytes(const Table &table) {
@@ -288,9 +657,18 @@ FileResult save(const Table &table, const QString &path) {
     if (info.exists() && !info.isWritable())
         return FileResult::failure(describe(u"Permission denied"_s, path));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return openFailure(path, file);
-    const FileResult written = write(table, file);
+    qint64 flushedTo = 0;
+    const FileResult written = writeTable(table, file, [&](qsizetype bytes) {
+#ifdef Q_OS_LINUX
+        // Start putting each piece on disk now, so that the sync at commit has little
+        // left to wait for.
+        if (bytes >= writeChunk / 2)
+            ::sync_file_range(file.handle(), flushedTo, bytes, SYNC_FILE_RANGE_WRITE);
+#endif
+        flushedTo += bytes;
+    });
     if (!written) {
         file.cancelWriting();
         return FileResult::failure(describe(written.error, path));

@@ -19,6 +19,8 @@ void parse(QByteArray bytes, Table &table);
 // Reads the file at `path` into `table`, which is emptied before the file is opened.
 // On failure the table keeps what was read before it.
 FileResult read(const QString &path, Table &table);
+// The same from a device open for reading, to its end; `path` names it in messages.
+FileResult read(QIODevice &device, const QString &path, Table &table);
 
 // Writes the table in file form to `device`, which must be open for writing.
 FileResult write(const Table &table, QIODevice &device);

@@ -1,7 +1,13 @@
 #include "textencoding.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velmora::textencoding {
 
@@ -13,7 +19,7 @@ constexpr std::array<char16_t, 32> highControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-qsizetype utf8Length(char16_t ch) {
+constexpr qsizetype utf8Length(char16_t ch) {
     return ch < 0x80 ? 1 : (ch < 0x800 ? 2 : 3);
 }
 
@@ -36,70 +42,193 @@ int decodeUtf8(const unsigned char *p, char32_t &ch) {
     return 4;
 }
 
-} // namespace
+// The UTF-8 form of each Windows-1252 byte of 0x80 and above.
+struct Utf8Form {
+    unsigned char size;
+    unsigned char bytes[3];
+};
+constexpr std::array<Utf8Form, 128> highForms = [] {
+    std::array<Utf8Form, 128> forms{};
+    for (unsigned b = 0x80; b < 256; ++b) {
+        const char16_t ch = b < 0xA0 ? highControls[b - 0x80] : char16_t(b);
+        Utf8Form &f = forms[b - 0x80];
+        if (ch < 0x800) {
+            f = {2,
+                 {static_cast<unsigned char>(0xC0 | (ch >> 6)),
+                  static_cast<unsigned char>(0x80 | (ch & 0x3F)), 0}};
+        } else {
+            f = {3,
+                 {static_cast<unsigned char>(0xE0 | (ch >> 12)),
+                  static_cast<unsigned char>(0x80 | ((ch >> 6) & 0x3F)),
+                  static_cast<unsigned char>(0x80 | (ch & 0x3F))}};
+        }
+    }
+    return forms;
+}();
 
-bool isPlainAscii(QByteArrayView bytes) {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
+// Bytes the UTF-8 form of each Windows-1252 byte adds to it.
+constexpr std::array<unsigned char, 256> windows1252Growth = [] {
+    std::array<unsigned char, 256> growth{};
+    for (unsigned b = 0x80; b < 256; ++b)
+        growth[b] = static_cast<unsigned char>(highForms[b - 0x80].size - 1);
+    return growth;
+}();
+
+// Bytes a Windows-1252 to UTF-8 conversion adds to p[0, n).
+qsizetype growthOf(const unsigned char *p, qsizetype n) {
+    qsizetype growth = 0;
     qsizetype i = 0;
+#if defined(__SSE2__)
+    // Every high byte adds one; the few of 0x80 to 0x9F that become three bytes add
+    // another. High bytes are counted per byte lane and summed now and then.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i firstLatin1 = _mm_set1_epi8(static_cast<char>(0xA0));
+    __m128i lanes = zero;
+    __m128i sums = zero;
+    int blocks = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(block, zero));
+        // Signed, 0x80 to 0x9F are the bytes below 0xA0.
+        for (unsigned c1 = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(block, firstLatin1))); c1;
+             c1 &= c1 - 1)
+            growth += windows1252Growth[p[i + std::countr_zero(c1)]] - 1;
+        if (++blocks == 255) {
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+            lanes = zero;
+            blocks = 0;
+        }
+    }
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+    growth += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+#endif
+    for (; i < n; ++i)
+        growth += windows1252Growth[p[i]];
+    return growth;
+}
+
+// Position of the first byte of 0x80 or above at or after `i`, or `n`. Files are
+// mostly ASCII, so this skips 16 bytes a step where the machine allows.
+qsizetype firstHighByte(const unsigned char *p, qsizetype i, qsizetype n) {
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))));
+        if (mask)
+            return i + std::countr_zero(mask);
+    }
+#else
     for (; i + 8 <= n; i += 8) {
         quint64 word;
         std::memcpy(&word, p + i, 8);
         if (word & 0x8080808080808080ULL)
-            return false;
+            break;
     }
+#endif
     for (; i < n; ++i) {
         if (p[i] & 0x80)
-            return false;
+            return i;
     }
-    return true;
+    return n;
+}
+
+// Copies the ASCII bytes from in[i] on to `out`, up to the first high byte or the end,
+// and moves `i` and `out` past them. Whole blocks are stored, so it goes a block at a
+// time only while `out` has room for one before `outEnd`.
+void copyAscii(const unsigned char *in, qsizetype &i, qsizetype n, unsigned char *&out,
+               const unsigned char *outEnd) {
+#if defined(__SSE2__)
+    while (i + 16 <= n && out + 16 <= outEnd) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), block);
+        const unsigned mask = unsigned(_mm_movemask_epi8(block));
+        const int ascii = mask ? std::countr_zero(mask) : 16;
+        i += ascii;
+        out += ascii;
+        if (mask)
+            return;
+    }
+#endif
+    while (i < n && in[i] < 0x80)
+        *out++ = in[i++];
+}
+
+// Length of the well-formed UTF-8 sequence at p[0] (a byte of 0x80 or above) within
+// `avail` bytes, or 0 where it is not one.
+int utf8SequenceLength(const unsigned char *p, qsizetype avail) {
+    const unsigned char c = p[0];
+    int len;
+    char32_t min;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (avail < len)
+        return 0;
+    for (int k = 1; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    }
+    char32_t ch;
+    decodeUtf8(p, ch);
+    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+} // namespace
+
+bool isPlainAscii(QByteArrayView bytes) {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    return firstHighByte(p, 0, bytes.size()) == bytes.size();
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
-    while (i < n) {
-        if (i + 8 <= n) {
-            quint64 word;
-            std::memcpy(&word, p + i, 8);
-            if (!(word & 0x8080808080808080ULL)) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len;
-        char32_t min;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            min = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + len > n)
-            return false;
-        for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        char32_t ch;
-        decodeUtf8(p + i, ch);
-        if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+    while ((i = firstHighByte(p, i, n)) < n) {
+        const int len = utf8SequenceLength(p + i, n - i);
+        if (len == 0)
             return false;
         i += len;
     }
     return true;
+}
+
+ByteSummary summarize(QByteArrayView bytes) {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    ByteSummary s;
+    qsizetype i = 0;
+    // Checked as UTF-8 up to the first byte that cannot be; from there on only the
+    // growth as Windows-1252 is still wanted.
+    while ((i = firstHighByte(p, i, n)) < n) {
+        s.ascii = false;
+        const int len = utf8SequenceLength(p + i, n - i);
+        if (len == 0) {
+            s.validUtf8 = false;
+            s.windows1252Growth += growthOf(p + i, n - i);
+            break;
+        }
+        for (int k = 0; k < len; ++k)
+            s.windows1252Growth += windows1252Growth[p[i + k]];
+        i += len;
+    }
+    return s;
+}
+
+ByteSummary join(const ByteSummary &first, const ByteSummary &second) {
+    return ByteSummary{first.ascii && second.ascii, first.validUtf8 && second.validUtf8,
+                       first.windows1252Growth + second.windows1252Growth};
 }
 
 bool hasUtf8Bom(QByteArrayView bytes) {
@@ -109,7 +238,8 @@ bool hasUtf8Bom(QByteArrayView bytes) {
 TextEncoding detect(QByteArrayView bytes) {
     if (hasUtf8Bom(bytes))
         return TextEncoding::Utf8WithBom;
-    if (!isPlainAscii(bytes) && isValidUtf8(bytes))
+    const ByteSummary summary = summarize(bytes);
+    if (!summary.ascii && summary.validUtf8)
         return TextEncoding::Utf8;
     return TextEncoding::Windows1252;
 }
@@ -154,55 +284,102 @@ QByteArray encodeWindows1252(QStringView text) {
 }
 
 qsizetype utf8SizeOfWindows1252(QByteArrayView bytes) {
-    qsizetype size = 0;
-    for (char b : bytes)
-        size += utf8Length(windows1252ToUnicode(static_cast<unsigned char>(b)));
-    return size;
+    return bytes.size() +
+           growthOf(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+}
+
+namespace {
+
+// Widens in[0, n) to UTF-8 at out, which has room up to outEnd and no overlap with in.
+void widenForward(const unsigned char *in, qsizetype n, unsigned char *out,
+                  const unsigned char *outEnd) {
+    qsizetype i = 0;
+    while (i < n) {
+        copyAscii(in, i, n, out, outEnd);
+        if (i == n)
+            break;
+        const unsigned char b = in[i++];
+        if (b < 0x80) {
+            *out++ = b;
+            continue;
+        }
+        const Utf8Form &f = highForms[b - 0x80];
+        out[0] = f.bytes[0];
+        out[1] = f.bytes[1];
+        if (f.size == 3)
+            out[2] = f.bytes[2];
+        out += f.size;
+    }
+}
+
+} // namespace
+
+char *windows1252ToUtf8Backward(const char *src, qsizetype size, char *dstEnd) {
+    // From the last piece to the first: each piece is copied aside, then widened into
+    // its place, which starts at or above the piece's own start, so no byte still to
+    // be read is overwritten.
+    constexpr qsizetype piece = 16 * 1024;
+    unsigned char aside[piece];
+    auto *d = reinterpret_cast<unsigned char *>(dstEnd);
+    for (qsizetype end = size; end > 0;) {
+        const qsizetype start = std::max<qsizetype>(0, end - piece);
+        const qsizetype length = end - start;
+        std::memcpy(aside, src + start, size_t(length));
+        unsigned char *const pieceEnd = d;
+        d -= length + growthOf(aside, length);
+        widenForward(aside, length, d, pieceEnd);
+        end = start;
+    }
+    return reinterpret_cast<char *>(d);
 }
 
 void windows1252ToUtf8InPlace(QByteArray &buffer) {
     const qsizetype oldSize = buffer.size();
     const qsizetype newSize = utf8SizeOfWindows1252(buffer);
     if (newSize == oldSize)
-        return; // plain ASCII
+        return; // nothing to widen
     buffer.resize(newSize);
-    auto *p = reinterpret_cast<unsigned char *>(buffer.data());
-    qsizetype src = oldSize;
-    qsizetype dst = newSize;
-    while (src > 0) {
-        const unsigned char b = p[--src];
-        const char16_t ch = windows1252ToUnicode(b);
-        if (ch < 0x80) {
-            p[--dst] = b;
-        } else if (ch < 0x800) {
-            p[--dst] = 0x80 | (ch & 0x3F);
-            p[--dst] = 0xC0 | (ch >> 6);
-        } else {
-            p[--dst] = 0x80 | (ch & 0x3F);
-            p[--dst] = 0x80 | ((ch >> 6) & 0x3F);
-            p[--dst] = 0xE0 | (ch >> 12);
-        }
-    }
+    windows1252ToUtf8Backward(buffer.data(), oldSize, buffer.data() + newSize);
 }
 
-void appendUtf8AsWindows1252(QByteArrayView utf8, QByteArray &out) {
+char *utf8ToWindows1252(QByteArrayView utf8, char *dst) {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    auto *out = reinterpret_cast<unsigned char *>(dst);
     const qsizetype n = utf8.size();
     qsizetype i = 0;
     while (i < n) {
-        // Copy runs of ASCII in one go.
-        qsizetype run = i;
-        while (run < n && p[run] < 0x80)
-            ++run;
-        if (run > i) {
-            out.append(utf8.data() + i, run - i);
-            i = run;
+        // The output never runs ahead of the input, so it has room for what is left.
+        copyAscii(p, i, n, out, out + (n - i));
+        if (i == n)
+            break;
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++i;
             continue;
+        }
+        // Latin-1 letters, the common case, map straight to their byte.
+        if ((lead == 0xC2 || lead == 0xC3) && i + 1 < n) {
+            const unsigned char byte =
+                static_cast<unsigned char>(((lead & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            if (byte >= 0xA0) {
+                *out++ = byte;
+                i += 2;
+                continue;
+            }
         }
         char32_t ch;
         i += decodeUtf8(p + i, ch);
-        out.append(static_cast<char>(unicodeToWindows1252(ch).value_or('?')));
+        *out++ = unicodeToWindows1252(ch).value_or('?');
     }
+    return reinterpret_cast<char *>(out);
+}
+
+void appendUtf8AsWindows1252(QByteArrayView utf8, QByteArray &out) {
+    const qsizetype before = out.size();
+    out.resize(before + utf8.size());
+    char *end = utf8ToWindows1252(utf8, out.data() + before);
+    out.truncate(end - out.constData());
 }
 
 bool utf8FitsWindows1252(QByteArrayView utf8) {

@@ -39,8 +39,25 @@ bool fitsWindows1252(QStringView text);
 // Characters without a Windows-1252 byte are not expected: check fitsWindows1252 first.
 QByteArray encodeWindows1252(QStringView text);
 
+// What one pass over a text's bytes tells about its encoding.
+struct ByteSummary {
+    bool ascii = true;               // no byte of 0x80 or above
+    bool validUtf8 = true;           // the bytes are well-formed UTF-8
+    qsizetype windows1252Growth = 0; // bytes a Windows-1252 to UTF-8 conversion adds
+};
+// Pieces of a text that split at ASCII bytes can be summarised apart and then joined.
+ByteSummary summarize(QByteArrayView bytes);
+ByteSummary join(const ByteSummary &first, const ByteSummary &second);
+
 // Number of UTF-8 bytes the Windows-1252 bytes turn into.
 qsizetype utf8SizeOfWindows1252(QByteArrayView bytes);
+// Converts the Windows-1252 bytes at `src` to UTF-8 that ends just before `dstEnd`,
+// from the last byte to the first, so the output may lie over the input as long as it
+// starts at or after the input's start. Returns the start of the output.
+char *windows1252ToUtf8Backward(const char *src, qsizetype size, char *dstEnd);
+// Writes the Windows-1252 form of valid UTF-8 that fits Windows-1252 to `dst`, which
+// has room for `utf8.size()` bytes; returns the end of what it wrote.
+char *utf8ToWindows1252(QByteArrayView utf8, char *dst);
 // Converts Windows-1252 bytes to UTF-8 inside one buffer: the first `used` bytes of
 // `buffer` are the input; on return the buffer holds the UTF-8 text, resized.
 // Works backwards, so the buffer only grows by what the conversion adds.

@@ -1,0 +1,203 @@
+// velmora-bench: generates deterministic tables and times open, sort and save on them,
+// each measurement in a fresh process so that its time and memory stand alone.
+//
+//   velmora-bench [--entries 1000000,10000000] [--columns 10] [--runs 3] [--dir DIR]
+//                 [--encoding windows-1252|utf-8] [--work open,save,...] [--keep]
+
+#include "measure.h"
+#include "report.h"
+#include "tablegenerator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#ifdef VELMORA_BENCH_WINDOW
+#include <QApplication>
+#endif
+
+using namespace Qt::StringLiterals;
+using namespace velmora;
+using namespace velmora::bench;
+
+namespace {
+
+QTextStream &out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QString encodingName(TextEncoding encoding) {
+    return encoding == TextEncoding::Windows1252 ? u"windows-1252"_s : u"utf-8"_s;
+}
+
+// Makes the table file unless one of that shape is already there.
+bool ensureTable(const benchdata::TableShape &shape, const QString &path) {
+    const QString stamp = path + u".shape"_s;
+    const QByteArray expected =
+        QByteArray::number(shape.entries) + ' ' + QByteArray::number(shape.columns) + ' ' +
+        encodingName(shape.encoding).toLatin1() + ' ' + QByteArray::number(shape.seed);
+    QFile stampFile(stamp);
+    if (QFileInfo::exists(path) && stampFile.open(QIODevice::ReadOnly) &&
+        stampFile.readAll() == expected)
+        return true;
+    stampFile.close();
+    out() << "Generating " << QDir::toNativeSeparators(path) << " ..." << Qt::endl;
+    QElapsedTimer timer;
+    timer.start();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !benchdata::writeTable(shape, file) || !file.commit())
+        return false;
+    if (!stampFile.open(QIODevice::WriteOnly) || stampFile.write(expected) != expected.size())
+        return false;
+    out() << "  " << QFileInfo(path).size() << " bytes in " << timer.elapsed() / 1000.0 << " s"
+          << Qt::endl;
+    return true;
+}
+
+// Reads the file once so that every measurement finds it in the page cache.
+void warmCache(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return;
+    QByteArray piece(8 << 20, Qt::Uninitialized);
+    while (file.read(piece.data(), piece.size()) > 0) {
+    }
+}
+
+Measurement runChild(Work work, const QString &path) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (work == Work::OpenWindow) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        child.setProcessEnvironment(env);
+    }
+    child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, workName(work), path});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+        Measurement failed;
+        failed.error = u"the measuring process failed"_s;
+        return failed;
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    return fromJson(lines.isEmpty() ? QByteArray() : lines.last());
+}
+
+int childMain(const QStringList &args) {
+    Work work;
+    if (args.size() != 2 || !workFromName(args[0], work)) {
+        std::fputs("usage: velmora-bench --child WORK FILE\n", stderr);
+        return 2;
+    }
+    // The text sort is locale-aware: measure it in one fixed locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Measurement m =
+        work == Work::OpenWindow ? measureWindow(args[1]) : measure(work, args[1]);
+    std::fputs(toJson(m).constData(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        Work work = Work::Open;
+        workFromName(args.value(0), work);
+#ifdef VELMORA_BENCH_WINDOW
+        if (work == Work::OpenWindow) {
+            QApplication app(argc, argv);
+            return childMain(args);
+        }
+#endif
+        QCoreApplication app(argc, argv);
+        return childMain(args);
+    }
+
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Times open, sort and save of generated tables, each in a fresh process."_s);
+    parser.addHelpOption();
+    const QCommandLineOption entriesOption(u"entries"_s, u"Table sizes, comma-separated."_s,
+                                           u"list"_s, u"1000000"_s);
+    const QCommandLineOption columnsOption(u"columns"_s, u"Columns per table."_s, u"n"_s, u"10"_s);
+    const QCommandLineOption runsOption(u"runs"_s, u"Runs per measurement; the median counts."_s,
+                                        u"n"_s, u"3"_s);
+    const QCommandLineOption dirOption(u"dir"_s, u"Folder for the generated files."_s, u"folder"_s,
+                                       QDir::tempPath());
+    const QCommandLineOption encodingOption(
+        u"encoding"_s, u"windows-1252 (as the program saves new tables) or utf-8."_s, u"name"_s,
+        u"windows-1252"_s);
+    const QCommandLineOption workOption(
+        u"work"_s, u"Work to time: open, sort-text, sort-number, save, open-window."_s, u"list"_s,
+        u"open,sort-text,sort-number,save,open-window"_s);
+    const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
+    parser.addOptions({entriesOption, columnsOption, runsOption, dirOption, encodingOption,
+                       workOption, keepOption});
+    parser.process(app);
+
+    QList<Work> works;
+    for (const QString &name : parser.value(workOption).split(u',', Qt::SkipEmptyParts)) {
+        Work work;
+        if (!workFromName(name.trimmed(), work)) {
+            std::fprintf(stderr, "unknown work: %s\n", qPrintable(name));
+            return 2;
+        }
+        works << work;
+    }
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+    Report report(machineDescription());
+
+    for (const QString &size : parser.value(entriesOption).split(u',', Qt::SkipEmptyParts)) {
+        benchdata::TableShape shape;
+        shape.entries = size.trimmed().toLongLong();
+        shape.columns = parser.value(columnsOption).toInt();
+        shape.encoding = parser.value(encodingOption) == u"utf-8"_s ? TextEncoding::Utf8
+                                                                    : TextEncoding::Windows1252;
+        if (shape.entries <= 0 || shape.columns <= 0) {
+            std::fprintf(stderr, "bad size: %s\n", qPrintable(size));
+            return 2;
+        }
+        const QString path = QDir(parser.value(dirOption))
+                                 .filePath(u"velmora-bench-%1x%2-%3.vmd"_s.arg(shape.entries)
+                                               .arg(shape.columns)
+                                               .arg(encodingName(shape.encoding)));
+        if (!ensureTable(shape, path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        const qint64 fileBytes = QFileInfo(path).size();
+        for (Work work : works) {
+            QList<Measurement> samples;
+            for (int run = 0; run < runs; ++run) {
+                warmCache(path);
+                samples << runChild(work, path);
+                if (!samples.last().error.isEmpty())
+                    break;
+            }
+            report.add(shape, encodingName(shape.encoding), fileBytes, work, samples);
+        }
+        if (!parser.isSet(keepOption)) {
+            QFile::remove(path);
+            QFile::remove(path + u".shape"_s);
+        }
+    }
+    out() << report.table() << Qt::endl;
+    out() << report.json() << Qt::endl;
+    return report.allRan() ? 0 : 1;
+}

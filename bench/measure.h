@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace velmora::bench {
+
+// One piece of work the bench times, each in a fresh process of its own.
+enum class Work {
+    Open,       // read the file into a table
+    SortText,   // sort by the name column (locale-aware, case-insensitive)
+    SortNumber, // sort by a Number column
+    Save,       // write the table back to a file
+    OpenWindow, // open the file in the main window, up to the first paint of the table
+};
+
+QString workName(Work work);
+bool workFromName(const QString &name, Work &work);
+
+struct Measurement {
+    double seconds = -1;
+    qint64 peakBytes = -1; // peak resident memory above the program with an empty table
+    qsizetype entries = 0; // entries in the table, as a check
+    bool identical = true; // for a save: the written file equals the one read
+    QString error;         // empty when the work ran
+};
+
+// Runs `work` on `file` in this process and measures it. Sorting needs the table read
+// first; that read is not timed.
+Measurement measure(Work work, const QString &file);
+// Opens `file` in the main window, from the command to the first paint of the table;
+// needs a QApplication.
+Measurement measureWindow(const QString &file);
+
+// Resident memory of this process, now and at its peak, in bytes (-1 where the system
+// does not tell); and a reset of the peak to what is resident now.
+qint64 residentBytes();
+qint64 peakResidentBytes();
+void resetPeakResident();
+
+QByteArray toJson(const Measurement &m);
+Measurement fromJson(const QByteArray &json);
+
+} // namespace velmora::bench

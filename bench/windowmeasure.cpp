@@ -1,0 +1,97 @@
+#include "measure.h"
+
+#include "app/principal.h"
+#include "table/tablemodel.h"
+#include "table/tableview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTemporaryDir>
+
+namespace velmora::bench {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Answers every message box with OK and keeps the last text, so that a failed open
+// shows up in the result instead of waiting for a click.
+class QuietPrompts : public Prompts {
+public:
+    QString lastMessage;
+    int messageBox(const QString &text, int, const QString &) override {
+        lastMessage = text;
+        return msgbox::resultOk;
+    }
+    QString inputBox(const QString &, const QString &) override { return {}; }
+    QString openFileName(const QString &, const QString &, const QStringList &) override {
+        return {};
+    }
+    QString saveFileName(const QString &, const QString &, const QStringList &) override {
+        return {};
+    }
+};
+
+// Notes the end of the first paint of the table's rows: the paint event is delivered
+// from here, without the filter, and the time taken once it is done.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(TableView &view, QElapsedTimer &timer) : m_view(view), m_timer(timer) {}
+
+    bool painted() const { return m_seconds >= 0; }
+    double seconds() const { return m_seconds; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Paint || !m_timer.isValid() || m_view.model()->rowCount() == 0)
+            return false;
+        watched->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        m_seconds = double(m_timer.nsecsElapsed()) / 1e9;
+        return true;
+    }
+
+private:
+    TableView &m_view;
+    QElapsedTimer &m_timer;
+    double m_seconds = -1;
+};
+
+} // namespace
+
+Measurement measureWindow(const QString &file) {
+    Measurement m;
+    QTemporaryDir programFolder; // its own settings, so the user's stay untouched
+    QuietPrompts prompts;
+    principal window(programFolder.path(), prompts);
+    window.showAtStart();
+    // Let the empty window paint and settle before the clock starts.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    QElapsedTimer timer;
+    FirstPaint firstPaint(*window.listView(), timer);
+    window.listView()->viewport()->installEventFilter(&firstPaint);
+    resetPeakResident();
+    const qint64 baseline = residentBytes();
+
+    timer.start();
+    window.openTableFile(file);
+    QElapsedTimer limit;
+    limit.start();
+    while (!firstPaint.painted() && limit.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+
+    const qint64 peak = peakResidentBytes();
+    m.peakBytes = peak >= 0 && baseline >= 0 ? peak - baseline : -1;
+    m.entries = window.listView()->tableModel()->table().entryCount();
+    if (firstPaint.painted())
+        m.seconds = firstPaint.seconds();
+    else
+        m.error =
+            prompts.lastMessage.isEmpty() ? u"the table was never painted"_s : prompts.lastMessage;
+    return m;
+}
+
+} // namespace velmora::bench
