@@ -12,8 +12,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <cstdio>
@@ -84,10 +86,20 @@ QByteArray fileBytes(const QString &path) {
     return file.readAll();
 }
 
+// Files in memory where the system has such a folder: every input writes and
+// replaces files, and a save waits for the disk.
+QString scratchTemplate() {
+    const QString memory = QStringLiteral("/dev/shm");
+    const QString folder = QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("velmora-fuzz-XXXXXX"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    folder = std::make_unique<QTemporaryDir>();
+    // Names with a NUL make Qt warn on every input; the checks say what matters.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    folder = std::make_unique<QTemporaryDir>(scratchTemplate());
     if (!folder->isValid())
         std::abort();
     return 0;

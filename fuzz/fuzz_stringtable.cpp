@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <cstdio>
@@ -45,10 +46,20 @@ QString keyFor(const std::string &bytes) {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
+// Files in memory where the system has such a folder: every input writes and
+// replaces files, and a save waits for the disk.
+QString scratchTemplate() {
+    const QString memory = QStringLiteral("/dev/shm");
+    const QString folder = QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("velmora-fuzz-XXXXXX"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    base = std::make_unique<QTemporaryDir>();
+    // Names with a NUL make Qt warn on every input; the checks say what matters.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    base = std::make_unique<QTemporaryDir>(scratchTemplate());
     if (!base->isValid() || !QDir(base->path()).mkdir(QStringLiteral("Languages")))
         std::abort();
     languagesFolder = QDir(base->path()).filePath(QStringLiteral("Languages"));

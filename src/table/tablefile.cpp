@@ -258,7 +258,10 @@ void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFo
     for (qsizetype row = first; row < last; ++row)
         bound += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
     if (bound > piece.capacity) {
-        piece.capacity = std::max(bound, writeChunk + writeChunk / 4);
+        // A table that fits one piece gets just the room it needs; the pieces of a
+        // larger one are reused, so they get room for any run.
+        const bool whole = first == 0 && last == table.entryCount();
+        piece.capacity = whole ? bound : std::max(bound, writeChunk + writeChunk / 4);
         piece.bytes.reset(new char[size_t(piece.capacity)]);
         adviseHugePages(piece.bytes.get(), piece.capacity);
     }

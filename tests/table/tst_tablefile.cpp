@@ -153,6 +153,11 @@ void TestTableFile::normalisesOnWrite_data() {
                                     << "A\t\r\nx\t\r\n"_ba;
     QTest::newRow("header without final tab") << "A\tB"_ba
                                               << "A\t\r\n"_ba;
+    // Without its header's last title the text left is Windows-1252 bytes that form
+    // UTF-8; written as they are, they would read back as other characters.
+    QTest::newRow("Windows-1252 text that would read as UTF-8")
+        << "\xfc\r\n\xc3\xa9\t\r\n"_ba
+        << "\xef\xbb\xbf\r\n\xc3\x83\xc2\xa9\t\r\n"_ba;
 }
 
 void TestTableFile::normalisesOnWrite() {
@@ -167,6 +172,8 @@ void TestTableFile::newTableEncoding_data() {
     QTest::newRow("fits Windows-1252") << u"Espa\u00f1a \u20ac"_s
                                        << "\r\nEspa\xf1"
                                           "a \x80\t\r\n"_ba;
+    QTest::newRow("Windows-1252 bytes that would read as UTF-8")
+        << u"\u00c3\u00a9"_s << "\xef\xbb\xbf\r\n\xc3\x83\xc2\xa9\t\r\n"_ba;
     QTest::newRow("needs UTF-8") << u"\u65e5\u672c"_s
                                  << "\xef\xbb\xbf\r\n\xe6\x97\xa5\xe6\x9c\xac\t\r\n"_ba;
 }
