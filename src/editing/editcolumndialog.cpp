@@ -1,0 +1,54 @@
+#include "editcolumndialog.h"
+
+#include "app/windowcontext.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace velmora {
+
+EditColumnDialog::EditColumnDialog(WindowContext &context, QWidget *parent)
+    : ToolDialog(parent), m_context(context) {
+    setObjectName(u"editcolumn"_s);
+
+    m_columns = columnChoice(m_context.model->table(), 1695, 315);
+    m_title = new QLineEdit(this);
+    m_title->setObjectName(u"Text1"_s);
+    m_title->setMinimumSize(pixels(1695), pixels(285));
+    m_edit = pushButton(u"Command1"_s, 1815, 615);
+    m_edit->setDefault(true);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(pixels(120), pixels(120), pixels(120), pixels(120));
+    grid->setHorizontalSpacing(pixels(105));
+    grid->setVerticalSpacing(pixels(45));
+    grid->addWidget(m_columns, 0, 0);
+    grid->addWidget(m_title, 1, 0);
+    grid->addWidget(m_edit, 0, 1, 2, 1);
+    grid->setColumnStretch(0, 1);
+
+    const StringTable strings = m_context.strings();
+    setWindowTitle(strings.text(key::editcolumncaption_frm));
+    m_edit->setText(strings.text(key::editcolumnedit_frm));
+
+    m_columns->setCurrentIndex(m_columns->count() > 0 ? 0 : -1);
+    m_edit->setEnabled(m_columns->count() > 0);
+
+    fixSize(3855, 855);
+    connect(m_edit, &QPushButton::clicked, this, &EditColumnDialog::edit);
+    chainTabOrder({m_columns, m_edit, m_title});
+    focusFirst({m_columns, m_edit, m_title});
+}
+
+void EditColumnDialog::edit() {
+    const int i = m_columns->currentIndex();
+    if (i >= 0 && i < m_context.model->table().columnCount())
+        m_context.model->setColumnTitle(i, m_title->text());
+    accept();
+}
+
+} // namespace velmora

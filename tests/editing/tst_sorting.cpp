@@ -1,0 +1,200 @@
+#include "editing/sorting.h"
+#include "editing/sortkeys.h"
+#include "table/table.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <optional>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(velmora::ColumnType)
+
+namespace {
+
+const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
+
+// A one-column table (or, with `second`, two) of the given key texts.
+Table tableOf(const QStringList &keys, ColumnType type = ColumnType::Text) {
+    Table table;
+    table.addColumn(u"Key"_s);
+    table.setColumnType(0, type);
+    for (const QString &key : keys)
+        table.addEntry(key);
+    return table;
+}
+
+QStringList sortedKeys(const Table &table, int column, bool descending) {
+    QStringList out;
+    for (qsizetype row : sortPermutation(table, column, descending))
+        out.append(table.text(row, column));
+    return out;
+}
+
+double msecs(QDate date, QTime time = QTime(0, 0)) {
+    return double(date.toJulianDay()) * 86400000.0 + time.msecsSinceStartOfDay();
+}
+
+} // namespace
+
+class TestSorting : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(usEnglish); }
+
+    void numberValue_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << u"en_US"_s << u"42"_s << true << 42.0;
+        QTest::newRow("blanks around") << u"en_US"_s << u"  7.5 "_s << true << 7.5;
+        QTest::newRow("negative") << u"en_US"_s << u"-0.25"_s << true << -0.25;
+        QTest::newRow("grouped") << u"en_US"_s << u"1,234.5"_s << true << 1234.5;
+        QTest::newRow("German comma") << u"de_DE"_s << u"1.234,5"_s << true << 1234.5;
+        QTest::newRow("C form in German") << u"de_DE"_s << u"0.5e3"_s << true << 500.0;
+        QTest::newRow("huge") << u"en_US"_s << u"1e30"_s << true << 1e30;
+        QTest::newRow("empty") << u"en_US"_s << QString() << false << 0.0;
+        QTest::newRow("word") << u"en_US"_s << u"ten"_s << false << 0.0;
+        QTest::newRow("trailing letters") << u"en_US"_s << u"12abc"_s << false << 0.0;
+        QTest::newRow("infinity") << u"en_US"_s << u"inf"_s << false << 0.0;
+        QTest::newRow("not a number") << u"en_US"_s << u"nan"_s << false << 0.0;
+    }
+    void numberValue() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        const std::optional<double> got = sortkeys::numberValue(text, QLocale(locale));
+        QCOMPARE(got.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*got, value);
+    }
+
+    void dateValue_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isDate");
+        QTest::addColumn<double>("value");
+        const QDate newYear(2024, 1, 2);
+        QTest::newRow("ISO date") << u"en_US"_s << u"2024-01-02"_s << true << msecs(newYear);
+        QTest::newRow("ISO date and time")
+            << u"en_US"_s << u"2024-01-02T13:45:10"_s << true << msecs(newYear, QTime(13, 45, 10));
+        QTest::newRow("US short") << u"en_US"_s << u"1/2/2024"_s << true << msecs(newYear);
+        QTest::newRow("US two-digit year") << u"en_US"_s << u"1/2/24"_s << true << msecs(newYear);
+        QTest::newRow("two-digit year of the last century")
+            << u"en_US"_s << u"1/2/95"_s << true << msecs(QDate(1995, 1, 2));
+        QTest::newRow("US with time")
+            << u"en_US"_s << u"1/2/2024 1:45 PM"_s << true << msecs(newYear, QTime(13, 45));
+        QTest::newRow("US long") << u"en_US"_s << u"Tuesday, January 2, 2024"_s << true
+                                 << msecs(newYear);
+        QTest::newRow("German short") << u"de_DE"_s << u"02.01.24"_s << true << msecs(newYear);
+        QTest::newRow("German four-digit year")
+            << u"de_DE"_s << u"02.01.2024"_s << true << msecs(newYear);
+        QTest::newRow("time alone")
+            << u"en_US"_s << u"13:45"_s << true << msecs(QDate(1899, 12, 30), QTime(13, 45));
+        QTest::newRow("ISO with trailing text")
+            << u"en_US"_s << u"2024-01-02 or so"_s << false << 0.0;
+        QTest::newRow("empty") << u"en_US"_s << QString() << false << 0.0;
+        QTest::newRow("word") << u"en_US"_s << u"tomorrow"_s << false << 0.0;
+        QTest::newRow("no such day") << u"en_US"_s << u"2/30/2024"_s << false << 0.0;
+        QTest::newRow("number") << u"en_US"_s << u"42"_s << false << 0.0;
+        QTest::newRow("number that could be an hour") << u"en_US"_s << u"10"_s << false << 0.0;
+    }
+    void dateValue() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, isDate);
+        QFETCH(double, value);
+        const std::optional<double> got = sortkeys::dateValue(text, QLocale(locale));
+        QCOMPARE(got.has_value(), isDate);
+        if (isDate)
+            QCOMPARE(*got, value);
+    }
+
+    void sortsByType_data() {
+        QTest::addColumn<ColumnType>("type");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("text: digit by digit")
+            << ColumnType::Text << QStringList{u"9"_s, u"100"_s, u"10"_s}
+            << QStringList{u"10"_s, u"100"_s, u"9"_s};
+        QTest::newRow("text: case does not count, equal keys keep their order")
+            << ColumnType::Text << QStringList{u"b"_s, u"A"_s, u"a"_s, u"B"_s}
+            << QStringList{u"A"_s, u"a"_s, u"b"_s, u"B"_s};
+        QTest::newRow("text: accents by the locale")
+            << ColumnType::Text << QStringList{u"f"_s, u"\u00e9"_s, u"d"_s}
+            << QStringList{u"d"_s, u"\u00e9"_s, u"f"_s};
+        QTest::newRow("number: non-numbers first, then by value")
+            << ColumnType::Number
+            << QStringList{u"10"_s,   u"x"_s,    u"-5"_s,   u"9"_s,   u"0"_s, u"-20"_s,
+                           QString(), u"1e30"_s, u"9e29"_s, u"2.5"_s, u"-0"_s}
+            << QStringList{u"x"_s,   QString(), u"-20"_s, u"-5"_s,   u"0"_s,   u"-0"_s,
+                           u"2.5"_s, u"9"_s,    u"10"_s,  u"9e29"_s, u"1e30"_s};
+        QTest::newRow("date: non-dates first, then by moment")
+            << ColumnType::Date
+            << QStringList{u"2024-01-02"_s,          u"1/1/2024"_s, u"soon"_s,
+                           u"12/31/2023 11:00 PM"_s, u"13:45"_s,    u"2023-12-31T22:00:00"_s}
+            << QStringList{u"soon"_s,
+                           u"13:45"_s,
+                           u"2023-12-31T22:00:00"_s,
+                           u"12/31/2023 11:00 PM"_s,
+                           u"1/1/2024"_s,
+                           u"2024-01-02"_s};
+        QTest::newRow("the same texts as text")
+            << ColumnType::Text
+            << QStringList{u"2024-01-02"_s, u"1/1/2024"_s, u"soon"_s, u"13:45"_s}
+            << QStringList{u"1/1/2024"_s, u"13:45"_s, u"2024-01-02"_s, u"soon"_s};
+    }
+    void sortsByType() {
+        QFETCH(ColumnType, type);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, ascending);
+        const Table table = tableOf(keys, type);
+        QCOMPARE(sortedKeys(table, 0, false), ascending);
+    }
+
+    void descendingReversesDistinctKeys() {
+        const Table table = tableOf({u"pear"_s, u"Apple"_s, u"fig"_s, u"banana"_s});
+        QStringList ascending = sortedKeys(table, 0, false);
+        std::reverse(ascending.begin(), ascending.end());
+        QCOMPARE(sortedKeys(table, 0, true), ascending);
+    }
+
+    void equalKeysKeepTheirOrderDescending() {
+        Table table;
+        table.addColumn(u"Key"_s);
+        table.addColumn(u"Tag"_s);
+        for (const QStringList &fields : {QStringList{u"a"_s, u"1"_s}, QStringList{u"b"_s, u"2"_s},
+                                          QStringList{u"A"_s, u"3"_s}, QStringList{u"b"_s, u"4"_s}})
+            table.addEntry(fields);
+        QCOMPARE(sortedKeys(table, 0, true), (QStringList{u"b"_s, u"b"_s, u"a"_s, u"A"_s}));
+        QCOMPARE(sortedKeys(table, 1, false).size(), 4);
+        const std::vector<qsizetype> order = sortPermutation(table, 0, true);
+        QCOMPARE(order, (std::vector<qsizetype>{1, 3, 0, 2}));
+    }
+
+    void missingTextCountsAsEmpty() {
+        Table table;
+        table.addColumn(u"Name"_s);
+        table.addColumn(u"City"_s);
+        table.addEntry(QStringList{u"Ann"_s, u"Oslo"_s});
+        table.addEntry(QStringList{u"Bob"_s}); // holds no city
+        table.addEntry(QStringList{u"Cy"_s, u"Bern"_s});
+        QCOMPARE(sortPermutation(table, 1, false), (std::vector<qsizetype>{1, 2, 0}));
+        table.setColumnType(1, ColumnType::Number);
+        QCOMPARE(sortPermutation(table, 1, false), (std::vector<qsizetype>{0, 1, 2}));
+    }
+
+    void columnOutsideTheTableKeepsTheOrder() {
+        const Table table = tableOf({u"b"_s, u"a"_s});
+        QCOMPARE(sortPermutation(table, 3, false), (std::vector<qsizetype>{0, 1}));
+        QCOMPARE(sortPermutation(Table(), 0, false), std::vector<qsizetype>{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSorting)
+#include "tst_sorting.moc"
