@@ -1,5 +1,7 @@
+#include "about/programicon.h"
 #include "app/principal.h"
 #include "platform/widgetprompts.h"
+#include "settings/fontsubstitutions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,6 +51,8 @@ int main(int argc, char *argv[]) {
 
     QApplication app(argc, argv);
     parser.process(app);
+    QApplication::setWindowIcon(velmora::programIcon());
+    velmora::registerFontSubstitutions();
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         parser.showHelp(1);

@@ -1,6 +1,7 @@
 #include "principal.h"
 
 #include "about/aboutdialog.h"
+#include "editing/columntypemenu.h"
 #include "editing/editcommands.h"
 #include "mainmenu.h"
 #include "printing/printtable.h"
@@ -122,6 +123,7 @@ void principal::wireMenu() {
         connect(menuAction(*this, name), &QAction::triggered, this, handler);
     connect(m_listView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_edit->columnClicked(column); });
+    installColumnTypeMenu(*m_listView);
     connect(m_model, &TableModel::countsChanged, this, &principal::showCounts);
     connect(m_files, &FileCommands::currentFileChanged, this, &principal::showCurrentFile);
 }
