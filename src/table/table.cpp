@@ -209,7 +209,7 @@ QByteArrayView Table::rawField(qsizetype row, int field) const {
 }
 
 QString Table::text(qsizetype row, int field) const {
-    return QString::fromUtf8(rawField(row, field));
+    return textencoding::fromUtf8Text(rawField(row, field));
 }
 
 QStringList Table::fields(qsizetype row) const {
@@ -218,7 +218,7 @@ QStringList Table::fields(qsizetype row) const {
     qsizetype start = 0;
     while (true) {
         const qsizetype end = fieldEnd(line, start);
-        out.append(QString::fromUtf8(line.sliced(start, end - start)));
+        out.append(textencoding::fromUtf8Text(line.sliced(start, end - start)));
         if (end == line.size())
             break;
         start = end + 1;

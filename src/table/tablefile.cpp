@@ -459,7 +459,7 @@ void parse(QByteArray bytes, Table &table) {
         if (!tab)
             break;
         const char *tabAt = static_cast<const char *>(tab);
-        table.appendRawColumn(QString::fromUtf8(title, tabAt - title));
+        table.appendRawColumn(textencoding::fromUtf8Text(QByteArrayView(title, tabAt - title)));
         title = tabAt + 1;
     }
     const qsizetype body = pastLineEnd(data + begin, end, lfMode) - data;

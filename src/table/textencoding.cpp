@@ -1,5 +1,7 @@
 #include "textencoding.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -399,6 +401,14 @@ bool utf8FitsWindows1252(QByteArrayView utf8) {
     return true;
 }
 
+QString fromUtf8Text(QByteArrayView utf8) {
+    if (!hasUtf8Bom(utf8))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(utf8);
+}
+
 QString decode(QByteArrayView bytes, TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Windows1252:
@@ -406,9 +416,9 @@ QString decode(QByteArrayView bytes, TextEncoding encoding) {
     case TextEncoding::Utf8WithBom:
         if (hasUtf8Bom(bytes))
             bytes = bytes.sliced(3);
-        return QString::fromUtf8(bytes);
+        return fromUtf8Text(bytes);
     case TextEncoding::Utf8:
-        return QString::fromUtf8(bytes);
+        return fromUtf8Text(bytes);
     }
     return {};
 }

@@ -70,6 +70,10 @@ bool utf8FitsWindows1252(QByteArrayView utf8);
 QString decode(QByteArrayView bytes, TextEncoding encoding); // a mark, if any, is dropped
 QByteArray encode(QStringView text, TextEncoding encoding);  // with the mark for Utf8WithBom
 
+// UTF-8 bytes as text, keeping a U+FEFF at the start: QString::fromUtf8 drops it, but
+// inside a table or after a file's mark it is a character like any other.
+QString fromUtf8Text(QByteArrayView utf8);
+
 // The encoding to write with: the one read with, unless Windows-1252 cannot hold the
 // text, which then goes out as UTF-8 with a mark so that no character is lost.
 TextEncoding encodingForWrite(TextEncoding readWith, bool fitsWindows1252);

@@ -108,6 +108,9 @@ void TestTableFile::reads_data() {
                                  << L{{u"Caf\u00e9"_s}, {u"\u20ac 5"_s, u""_s}};
     QTest::newRow("UTF-8 mark") << "\xef\xbb\xbfName\t\r\nx\t\r\n"_ba
                                 << L{{u"Name"_s}, {u"x"_s, u""_s}};
+    QTest::newRow("U+FEFF after the mark and at a field's start stays")
+        << "\xef\xbb\xbf\xef\xbb\xbfName\t\r\nx\t\xef\xbb\xbfy\t\r\n"_ba
+        << L{{u"\ufeffName"_s}, {u"x"_s, u"\ufeffy"_s, u""_s}};
     QTest::newRow("invalid UTF-8 reads as Windows-1252")
         << "\xc3\xa9\t\xe9\t\r\n"_ba << L{{u"\u00c3\u00a9"_s, u"\u00e9"_s}};
     QTest::newRow("NUL inside a field")
@@ -125,6 +128,8 @@ void TestTableFile::roundTripsByteForByte_data() {
     QTest::newRow("classic example") << "Name\tPhone\t\r\nAnn\t555\t\r\nBob\t\t\r\n"_ba;
     QTest::newRow("UTF-8 with mark") << "\xef\xbb\xbf\xc3\xb1\t\r\n\xe2\x82\xac\t\r\n"_ba;
     QTest::newRow("UTF-8 without mark") << "\xc3\xb1\t\r\n\xe6\x97\xa5\t\r\n"_ba;
+    QTest::newRow("U+FEFF at the start of a title")
+        << "\xef\xbb\xbf\xef\xbb\xbf\xef\xbb\xbfT\t\r\nx\t\r\n"_ba;
     QTest::newRow("LF line ends") << "A\tB\t\nx\t1\t\n"_ba;
     QTest::newRow("no columns") << "\r\nfirst\t\r\nsecond\t\r\n"_ba;
     QByteArray every;
