@@ -3,8 +3,8 @@
 // line rules wherever the file's middle falls; a read that fails part-way keeps the
 // complete lines before the failure.
 
+#include "../../bench/tablegenerator.h"
 #include "table/tablefile.h"
-#include "tablegenerator.h"
 
 #include <QDir>
 #include <QFile>
