@@ -3,11 +3,16 @@
 //
 //   velmora-bench [--entries 1000000,10000000] [--columns 10] [--runs 3] [--dir DIR]
 //                 [--encoding windows-1252|utf-8] [--work open,save,...] [--keep]
+//
+// Each figure is the median of the runs, from the start of the work to its end (for
+// open-window: from the open command to the end of the first paint of the table), and
+// the peak resident memory above that of the same process with an empty table.
 
 #include "measure.h"
 #include "report.h"
 #include "tablegenerator.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,10 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-#ifdef VELMORA_BENCH_WINDOW
-#include <QApplication>
-#endif
 
 using namespace Qt::StringLiterals;
 using namespace velmora;
@@ -118,12 +119,10 @@ int main(int argc, char **argv) {
             args << QString::fromLocal8Bit(argv[i]);
         Work work = Work::Open;
         workFromName(args.value(0), work);
-#ifdef VELMORA_BENCH_WINDOW
         if (work == Work::OpenWindow) {
             QApplication app(argc, argv);
             return childMain(args);
         }
-#endif
         QCoreApplication app(argc, argv);
         return childMain(args);
     }
@@ -144,8 +143,8 @@ int main(int argc, char **argv) {
         u"encoding"_s, u"windows-1252 (as the program saves new tables) or utf-8."_s, u"name"_s,
         u"windows-1252"_s);
     const QCommandLineOption workOption(
-        u"work"_s, u"Work to time: open, sort-text, sort-number, save, open-window."_s, u"list"_s,
-        u"open,sort-text,sort-number,save,open-window"_s);
+        u"work"_s, u"Work to time: open, open-window, sort-text, sort-number, save, write."_s,
+        u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
     parser.addOptions({entriesOption, columnsOption, runsOption, dirOption, encodingOption,
                        workOption, keepOption});

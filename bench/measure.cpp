@@ -1,5 +1,6 @@
 #include "measure.h"
 
+#include "editing/sorting.h"
 #include "table/table.h"
 #include "table/tablefile.h"
 
@@ -7,11 +8,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#if __has_include("editing/sorting.h") && defined(VELMORA_BENCH_SORTING)
-#include "editing/sorting.h"
-#define VELMORA_HAS_SORTING 1
-#endif
 
 namespace velmora::bench {
 
@@ -55,7 +51,6 @@ bool sameFiles(const QString &a, const QString &b) {
     return true;
 }
 
-#ifdef VELMORA_HAS_SORTING
 double timeSort(Table &table, int column) {
     QElapsedTimer timer;
     timer.start();
@@ -63,7 +58,6 @@ double timeSort(Table &table, int column) {
     table.reorder(order);
     return double(timer.nsecsElapsed()) / 1e9;
 }
-#endif
 
 } // namespace
 
@@ -91,6 +85,8 @@ QString workName(Work work) {
         return u"sort-number"_s;
     case Work::Save:
         return u"save"_s;
+    case Work::Write:
+        return u"write"_s;
     case Work::OpenWindow:
         return u"open-window"_s;
     }
@@ -98,7 +94,8 @@ QString workName(Work work) {
 }
 
 bool workFromName(const QString &name, Work &work) {
-    for (Work w : {Work::Open, Work::SortText, Work::SortNumber, Work::Save, Work::OpenWindow}) {
+    for (Work w : {Work::Open, Work::SortText, Work::SortNumber, Work::Save, Work::Write,
+                   Work::OpenWindow}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -130,14 +127,9 @@ Measurement measure(Work work, const QString &file) {
         break;
     case Work::SortText:
     case Work::SortNumber:
-#ifdef VELMORA_HAS_SORTING
         if (work == Work::SortNumber)
             table.setColumnType(integerColumn, ColumnType::Number);
         m.seconds = timeSort(table, work == Work::SortText ? nameColumn : integerColumn);
-#else
-        // TODO: time the sorts once the editing library's sortPermutation is built.
-        m.error = u"sorting is not built yet"_s;
-#endif
         break;
     case Work::Save: {
         const QString copy = file + u".saved"_s;
@@ -148,27 +140,33 @@ Measurement measure(Work work, const QString &file) {
             m.error = saved.error;
         break;
     }
+    case Work::Write: {
+        QFile copy(file + u".saved"_s);
+        timer.restart();
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            m.error = copy.errorString();
+            break;
+        }
+        const FileResult written = tablefile::write(table, copy);
+        copy.close();
+        m.seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (!written)
+            m.error = written.error;
+        break;
+    }
     case Work::OpenWindow:
         m.error = u"the window is measured by its own process"_s;
         break;
     }
     const qint64 peak = peakResidentBytes();
     m.peakBytes = peak >= 0 && baseline >= 0 ? peak - baseline : -1;
-    if (work == Work::Save) {
+    if (work == Work::Save || work == Work::Write) {
         const QString copy = file + u".saved"_s;
         m.identical = sameFiles(file, copy);
         QFile::remove(copy);
     }
     return m;
 }
-
-#ifndef VELMORA_BENCH_WINDOW
-Measurement measureWindow(const QString &) {
-    Measurement m;
-    m.error = u"this build has no main window to measure"_s;
-    return m;
-}
-#endif
 
 QByteArray toJson(const Measurement &m) {
     QJsonObject o;

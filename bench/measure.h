@@ -11,7 +11,9 @@ enum class Work {
     Open,       // read the file into a table
     SortText,   // sort by the name column (locale-aware, case-insensitive)
     SortNumber, // sort by a Number column
-    Save,       // write the table back to a file
+    Save,       // write the table back to a file as the program does: safely, synced to disk
+    Write,      // write the same bytes to a plain file and leave them in the page cache,
+                // as the other tools do
     OpenWindow, // open the file in the main window, up to the first paint of the table
 };
 

@@ -70,6 +70,7 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
     case Work::SortNumber:
         return large ? 2.0 : 0.2;
     case Work::Save:
+    case Work::Write:
         return large ? 2.0 : 0.2;
     }
     return -1;
