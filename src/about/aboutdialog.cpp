@@ -130,6 +130,11 @@ AboutDialog::AboutDialog(WindowContext &context, const SysInfoServices &services
     ok->setText(strings.text(key::aboutok_frm));
     sysInfo->setText(strings.text(key::aboutsysinfo_frm));
 
+    // The two text boxes have no caption; screen readers hear the dialog's title
+    // for the description and the notice's first line for the notice.
+    description->setAccessibleName(windowTitle());
+    rights->setAccessibleName(fixedtexts::aboutRightsNotice.toString().section(u'\n', 0, 0));
+
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(sysInfo, &QPushButton::clicked, this, &AboutDialog::cmdSysInfo_Click);
     ok->setFocus(Qt::OtherFocusReason);

@@ -133,7 +133,7 @@ void principal::startUp() {
     // as designed, and a missing language file gives the built-in texts.
     applySettings(Settings::read(m_paths.settingsFile), *this, *m_listView, m_fields);
     applyTexts();
-    m_panels->setText(NamePanel, m_files->namePanelText());
+    showFileName();
     runLanguageCheck();
     showCounts();
 }
@@ -189,7 +189,14 @@ void principal::showCounts() {
 
 void principal::showCurrentFile() {
     m_panels->setText(PathPanel, m_files->pathPanelText());
-    m_panels->setText(NamePanel, m_files->namePanelText());
+    showFileName();
+}
+
+void principal::showFileName() {
+    const QString name = m_files->namePanelText();
+    m_panels->setText(NamePanel, name);
+    // Screen readers name the table by its file, as the status bar does.
+    m_listView->setAccessibleName(name);
 }
 
 void principal::writeSettings() {

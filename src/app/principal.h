@@ -62,6 +62,7 @@ private:
     void writeSettings();
     void showCounts();
     void showCurrentFile();
+    void showFileName();
 
     // Menu handlers that are the window's own; the rest go straight to commands.
     void closebtn_Click();

@@ -28,6 +28,8 @@ DeleteColumnDialog::DeleteColumnDialog(WindowContext &context, QWidget *parent)
     const StringTable strings = m_context.strings();
     setWindowTitle(strings.text(key::deletecolumncaption_frm));
     m_delete->setText(strings.text(key::deletecolumndelete_frm));
+    // The list has no caption: the entry dialog's word for a column names it.
+    labelForScreenReaders(m_columns, strings.text(key::newentrycolumnlabel_frm));
 
     // Nothing is chosen at opening, so Enter cannot delete a column by accident.
     m_columns->setCurrentIndex(-1);

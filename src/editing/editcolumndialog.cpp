@@ -34,6 +34,10 @@ EditColumnDialog::EditColumnDialog(WindowContext &context, QWidget *parent)
     const StringTable strings = m_context.strings();
     setWindowTitle(strings.text(key::editcolumncaption_frm));
     m_edit->setText(strings.text(key::editcolumnedit_frm));
+    // Neither the list nor the box has a caption: the entry dialog's word for a
+    // column names the one, and the dialog's title, what is typed, the other.
+    labelForScreenReaders(m_columns, strings.text(key::newentrycolumnlabel_frm));
+    labelForScreenReaders(m_title, windowTitle());
 
     m_columns->setCurrentIndex(m_columns->count() > 0 ? 0 : -1);
     m_edit->setEnabled(m_columns->count() > 0);

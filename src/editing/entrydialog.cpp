@@ -65,6 +65,9 @@ EntryDialog::EntryDialog(WindowContext &context, Mode mode, qsizetype entry, QWi
     m_fieldList->header()->resizeSection(0, pixels(5055) / 2);
     m_cancel = pushButton(u"Command2"_s, 1695, 735);
     m_confirm = pushButton(u"Command1"_s, 1695, 735);
+    // The labels name the list and the box beside them, for screen readers too.
+    m_columnLabel->setBuddy(m_columns);
+    m_textLabel->setBuddy(m_text);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(pixels(120), pixels(120), pixels(120), pixels(120));
@@ -108,6 +111,8 @@ void EntryDialog::applyCaptions() {
     const QString textLabel = strings.text(keys.textLabel);
     m_textLabel->setText(textLabel);
     m_fieldList->setHeaderLabels({columnLabel, textLabel});
+    // The field list has no caption of its own: it is the entry the dialog is named for.
+    m_fieldList->setAccessibleName(windowTitle());
     m_set->setText(strings.text(keys.set));
     m_cancel->setText(strings.text(keys.cancel));
     m_confirm->setText(strings.text(keys.confirm));

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 
@@ -38,6 +39,14 @@ QPushButton *ToolDialog::pushButton(const QString &name, int widthTwips, int hei
     button->setObjectName(name);
     button->setMinimumSize(pixels(widthTwips), pixels(heightTwips));
     return button;
+}
+
+void ToolDialog::labelForScreenReaders(QWidget *control, const QString &text) {
+    auto *label = new QLabel(text, this);
+    label->setObjectName(control->objectName() + u"Name"_s);
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(control);
+    label->setVisible(false);
 }
 
 void ToolDialog::chainTabOrder(std::initializer_list<QWidget *> chain) {

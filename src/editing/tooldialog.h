@@ -33,6 +33,10 @@ protected:
     QComboBox *columnChoice(const Table &table, int widthTwips, int heightTwips);
     // A push button of the given name and design size.
     QPushButton *pushButton(const QString &name, int widthTwips, int heightTwips);
+    // Names a control that has no caption of its own for screen readers: an unseen
+    // label bound to it. On Linux a drop-down list is announced by the label bound
+    // to it, never by its accessible name, so the name alone would not be heard.
+    void labelForScreenReaders(QWidget *control, const QString &text);
     // Links the controls' tab order in the given sequence.
     static void chainTabOrder(std::initializer_list<QWidget *> chain);
     // Gives the focus to the first control in `chain` that can take it.

@@ -69,6 +69,23 @@ std::optional<int> paletteIndex(const QString &text) {
     return *value;
 }
 
+// +1 for a key that turns to the next page, -1 for the page before, 0 otherwise.
+int pageStep(const QKeyEvent &event) {
+    const bool shift = event.modifiers() & Qt::ShiftModifier;
+    switch (event.key()) {
+    case Qt::Key_Tab:
+        return shift ? -1 : 1;
+    case Qt::Key_Backtab:
+        return -1;
+    case Qt::Key_PageDown:
+        return 1;
+    case Qt::Key_PageUp:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 struct OptionsDialog::Ui {
@@ -131,6 +148,7 @@ OptionsDialog::OptionsDialog(WindowContext &context, QWidget *parent)
 
     applyTexts();
     showState();
+    chainTabOrder();
 
     connect(m_ui->tabStrip, &QTabBar::currentChanged, this, &OptionsDialog::TabStrip1_Click);
     connect(m_ui->option1, &QButtonGroup::idClicked, this, &OptionsDialog::Option1_Click);
@@ -177,6 +195,7 @@ void OptionsDialog::buildFontFrame() {
     for (QStringView name : fixedtexts::fontNames)
         m_ui->combo1->addItem(name.toString());
     m_ui->combo1->setCurrentIndex(-1);
+    m_ui->labels[2]->setBuddy(m_ui->combo1);
 
     auto *fontRow = new QHBoxLayout;
     fontRow->addWidget(m_ui->labels[2]);
@@ -242,6 +261,7 @@ void OptionsDialog::buildLanguageFrame() {
     m_ui->list1->setSelectionMode(QAbstractItemView::SingleSelection);
     for (QStringView name : fixedtexts::languageNames)
         m_ui->list1->addItem(name.toString());
+    label4->setBuddy(m_ui->list1);
     // As wide as the frame, and high enough for four names whatever the font.
     m_ui->list1->setMinimumWidth(twipsToPixels(2775));
     m_ui->list1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -296,6 +316,38 @@ void OptionsDialog::applyTexts() {
     m_ui->labels[2]->setText(strings.text(key::optionsfonttypelabel_frm));
     m_ui->labels[3]->setText(strings.text(key::optionslanguagelabel_frm));
     m_ui->labels[4]->setText(strings.text(key::optionslanguagereset_frm));
+
+    // Both colour arrays carry the same captions; a screen reader tells them apart
+    // by the label above each. A list box takes its name from its accessible name
+    // only, not from the label bound to it.
+    for (int i = 0; i < paletteSize; ++i) {
+        m_ui->option1->button(i)->setAccessibleDescription(m_ui->labels[0]->text());
+        m_ui->option2->button(i)->setAccessibleDescription(m_ui->labels[1]->text());
+    }
+    m_ui->list1->setAccessibleName(m_ui->labels[3]->text());
+}
+
+void OptionsDialog::chainTabOrder() {
+    // The tab strip, then the controls of the page shown, top to bottom, then
+    // Accept. Controls of hidden pages are skipped by the focus chain.
+    QList<QWidget *> chain{m_ui->tabStrip};
+    for (QAbstractButton *button : m_ui->option1->buttons())
+        chain.append(button);
+    chain.append(m_ui->check1);
+    for (QAbstractButton *button : m_ui->option2->buttons())
+        chain.append(button);
+    chain.append({m_ui->combo1, m_ui->list1, m_ui->command1});
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    // Tab stops once in each set of option buttons, at the chosen one; the arrows
+    // then move the choice. Qt keeps the stop on the button last given the focus.
+    for (QButtonGroup *group : {m_ui->option1, m_ui->option2}) {
+        const QAbstractButton *stop = group->checkedButton();
+        if (!stop)
+            stop = group->button(0);
+        for (QAbstractButton *button : group->buttons())
+            button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void OptionsDialog::showState() {
@@ -327,10 +379,13 @@ void OptionsDialog::showState() {
 void OptionsDialog::markLoadError() {
     m_ui->labels[5]->setText(fixedtexts::errorOnLoad.toString());
     m_ui->labels[5]->show();
+    // Heard with the list, where the mark is seen.
+    m_ui->list1->setAccessibleDescription(m_ui->labels[5]->text());
 }
 
 void OptionsDialog::clearLoadError() {
     m_ui->labels[5]->setText(QString());
+    m_ui->list1->setAccessibleDescription(QString());
 }
 
 void OptionsDialog::TabStrip1_Click(int tab) {
@@ -367,6 +422,18 @@ void OptionsDialog::applyFont() {
 }
 
 void OptionsDialog::keyPressEvent(QKeyEvent *event) {
+    // Ctrl+Tab and Ctrl+Page Down turn to the next page, with Shift or Page Up to the
+    // one before, wherever the focus is, as in other tabbed dialogs.
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int step = pageStep(*event);
+        if (step != 0) {
+            const int count = m_ui->tabStrip->count();
+            m_ui->tabStrip->setCurrentIndex((m_ui->tabStrip->currentIndex() + step + count) %
+                                            count);
+            event->accept();
+            return;
+        }
+    }
     // Neither a default nor a cancel button: Enter and Escape do nothing.
     switch (event->key()) {
     case Qt::Key_Escape:

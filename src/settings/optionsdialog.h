@@ -47,6 +47,7 @@ private:
     void buildLanguageFrame();
     void applyTexts();
     void showState();
+    void chainTabOrder();
 
     void TabStrip1_Click(int tab);
     void Option1_Click(int index);
