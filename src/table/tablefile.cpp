@@ -35,6 +35,8 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr qint64 readChunk = qint64(64) << 20;
+// A read someone watches comes in smaller pieces, so that its progress moves.
+constexpr qint64 watchedReadChunk = qint64(16) << 20;
 // Output goes to the device in pieces of this size, made while the previous one is written.
 constexpr qsizetype writeChunk = qsizetype(4) << 20;
 // Below this much work one thread does it all: a second costs more than it saves.
@@ -487,7 +489,7 @@ namespace {
 
 // Reads the device to its end into `bytes`; gives the failure's description, or an
 // empty text once the end is reached. `size` is what the device is expected to hold.
-QString readAll(QIODevice &device, qint64 size, QByteArray &bytes) {
+QString readAll(QIODevice &device, qint64 size, QByteArray &bytes, const Progress &progress = {}) {
     // Room for what widening Windows-1252 to UTF-8 usually adds; untouched room costs
     // address space only.
     const qsizetype expected = qsizetype(std::max<qint64>(size, 0));
@@ -496,7 +498,8 @@ QString readAll(QIODevice &device, qint64 size, QByteArray &bytes) {
     while (true) {
         const qsizetype before = bytes.size();
         // Read the size the file had, then small pieces in case it grew meanwhile.
-        const qint64 want = before < size ? std::min(readChunk, size - before) : (1 << 16);
+        const qint64 chunk = progress ? watchedReadChunk : readChunk;
+        const qint64 want = before < size ? std::min(chunk, size - before) : (1 << 16);
         bytes.resize(before + qsizetype(want));
         const qint64 got = device.read(bytes.data() + before, want);
         if (got < 0) {
@@ -505,6 +508,8 @@ QString readAll(QIODevice &device, qint64 size, QByteArray &bytes) {
             return error.isEmpty() ? u"Device I/O error"_s : error;
         }
         bytes.resize(before + qsizetype(got));
+        if (progress && size > 0)
+            progress(std::min<qint64>(bytes.size(), size), 2 * size);
         if (got == 0)
             return {};
     }
@@ -529,7 +534,7 @@ FileResult tableFromBytes(QByteArray bytes, const QString &readError, const QStr
 
 } // namespace
 
-FileResult read(const QString &path, Table &table) {
+FileResult read(const QString &path, Table &table, const Progress &progress) {
     table.clear();
     const QFileInfo info(path);
     if (info.isDir())
@@ -547,9 +552,12 @@ FileResult read(const QString &path, Table &table) {
     if (FileResult fits = checkReadSize(size, physicalMemoryBytes(), path); !fits)
         return fits;
     QByteArray bytes;
-    const QString readError = readAll(file, size, bytes);
+    const QString readError = readAll(file, size, bytes, progress);
     file.close();
-    return tableFromBytes(std::move(bytes), readError, path, table);
+    const FileResult result = tableFromBytes(std::move(bytes), readError, path, table);
+    if (result && progress)
+        progress(2 * size, 2 * size);
+    return result;
 }
 
 FileResult read(QIODevice &device, const QString &path, Table &table) {
@@ -650,7 +658,20 @@ QByteArray toBytes(const Table &table) {
     return bytes;
 }
 
-FileResult save(const Table &table, const QString &path) {
+namespace {
+// Most bytes the table takes in file form.
+qint64 fileSizeBound(const Table &table) {
+    constexpr qsizetype eolSize = 2;
+    qint64 bytes = 3 + eolSize; // a byte order mark, the header's line end
+    for (int c = 0; c < table.columnCount(); ++c)
+        bytes += table.columnTitle(c).toUtf8().size() + 1;
+    for (qsizetype row = 0; row < table.entryCount(); ++row)
+        bytes += entryLineBound(table.rawLine(row), table.columnCount(), eolSize);
+    return bytes;
+}
+} // namespace
+
+FileResult save(const Table &table, const QString &path, const Progress &progress) {
     const QFileInfo info(path);
     if (info.isDir())
         return FileResult::failure(describe(u"Path/File access error"_s, path));
@@ -663,6 +684,7 @@ FileResult save(const Table &table, const QString &path) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return openFailure(path, file);
     qint64 flushedTo = 0;
+    const qint64 total = progress ? fileSizeBound(table) : 0;
     const FileResult written = writeTable(table, file, [&](qsizetype bytes) {
 #ifdef Q_OS_LINUX
         // Start putting each piece on disk now, so that the sync at commit has little
@@ -671,6 +693,8 @@ FileResult save(const Table &table, const QString &path) {
             ::sync_file_range(file.handle(), flushedTo, bytes, SYNC_FILE_RANGE_WRITE);
 #endif
         flushedTo += bytes;
+        if (progress)
+            progress(std::min(flushedTo, total), total);
     });
     if (!written) {
         file.cancelWriting();
@@ -678,6 +702,8 @@ FileResult save(const Table &table, const QString &path) {
     }
     if (!file.commit())
         return FileResult::failure(describe(file.errorString(), path));
+    if (progress)
+        progress(total, total);
     return FileResult::success();
 }
 

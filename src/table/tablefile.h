@@ -16,9 +16,14 @@ namespace tablefile {
 // no entry and are skipped. Never fails: any bytes make a table.
 void parse(QByteArray bytes, Table &table);
 
+// Told now and then, from the thread doing the work, how far a read or save is:
+// `done` of `total`, never falling, and equal to `total` once the work is complete.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
 // Reads the file at `path` into `table`, which is emptied before the file is opened.
-// On failure the table keeps what was read before it.
-FileResult read(const QString &path, Table &table);
+// On failure the table keeps what was read before it. A read counts the file's bytes
+// twice in its progress: once as they come in and once as they are parsed.
+FileResult read(const QString &path, Table &table, const Progress &progress = {});
 // The same from a device open for reading, to its end; `path` names it in messages.
 FileResult read(QIODevice &device, const QString &path, Table &table);
 
@@ -30,7 +35,8 @@ QByteArray toBytes(const Table &table);
 
 // Writes the table to `path` through a temporary file that replaces the target only
 // once everything is written and flushed; a failed save leaves the old file as it was.
-FileResult save(const Table &table, const QString &path);
+// Its progress counts bytes of the file, against a bound on its size.
+FileResult save(const Table &table, const QString &path, const Progress &progress = {});
 
 // Largest file a read accepts: half the physical memory, so that the text and its
 // index fit with room to spare (8 GB when the memory cannot be told).

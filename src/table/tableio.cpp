@@ -3,9 +3,25 @@
 #include "settings/fixedtexts.h"
 #include "tablefile.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
+
 namespace velmora {
 
 namespace {
+
+// About 200 ms of reading or writing on a slow disk.
+constexpr qint64 defaultWorkerThreshold = qint64(32) << 20;
+qint64 workerThreshold = defaultWorkerThreshold;
 
 FileResult reported(const FileResult &result, Prompts &prompts) {
     if (!result)
@@ -13,16 +29,127 @@ FileResult reported(const FileResult &result, Prompts &prompts) {
     return result;
 }
 
+// A progress dialog the user cannot close: while it is up, the worker uses the table.
+class WorkDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+protected:
+    void reject() override {}
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
+
+using Work = std::function<FileResult(const tablefile::Progress &)>;
+
+// Runs `work` on a worker thread while a window-modal progress dialog over `window`
+// shows how far it is; events, paints among them, go on meanwhile. Returns once the
+// work is done.
+FileResult runWithProgress(QWidget *window, const Work &work) {
+    constexpr int steps = 1000;
+    WorkDialog dialog(window);
+    dialog.setWindowTitle(fixedtexts::programTitle.toString());
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setCancelButton(nullptr);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setRange(0, steps);
+    dialog.setValue(0);
+    dialog.show();
+
+    // The worker only stores how far it is; the dialog looks now and then.
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    QTimer poll;
+    poll.setInterval(50);
+    auto showProgress = [&] {
+        const qint64 of = total.load();
+        if (of > 0)
+            dialog.setValue(int(std::min<qint64>(steps, done.load() * steps / of)));
+    };
+    QObject::connect(&poll, &QTimer::timeout, &dialog, showProgress);
+    const tablefile::Progress progress = [&](qint64 d, qint64 t) {
+        total.store(t);
+        done.store(d);
+    };
+
+    QEventLoop loop;
+    FileResult result;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            result = work(progress);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        return work({}); // no thread to be had: do it here
+    }
+    poll.start();
+    loop.exec();
+    // The loop also ends when the program quits; the worker still owns the table.
+    worker.join();
+    poll.stop();
+    showProgress();
+    dialog.hide();
+    return result;
+}
+
+bool goesToWorker(qint64 bytes) {
+    return bytes > workerThreshold;
+}
+
+// The size of the table in file form, from a sample of its entries spread over it.
+qint64 estimatedFileBytes(const Table &table) {
+    constexpr qsizetype samples = 256;
+    const qsizetype entries = table.entryCount();
+    if (entries == 0)
+        return 0;
+    const qsizetype step = std::max<qsizetype>(1, entries / samples);
+    qint64 bytes = 0;
+    qsizetype seen = 0;
+    for (qsizetype row = 0; row < entries; row += step, ++seen)
+        bytes += table.rawLine(row).size() + table.columnCount() + 2;
+    return bytes / seen * entries;
+}
+
 } // namespace
 
+qint64 workerThresholdBytes() {
+    return workerThreshold;
+}
+
+void setWorkerThresholdBytes(qint64 bytes) {
+    workerThreshold = bytes;
+}
+
 FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &prompts) {
+    TableModel &model = *listView.tableModel();
     FileResult result;
-    listView.tableModel()->resetWith([&](Table &table) { result = tablefile::read(path, table); });
+    if (!goesToWorker(QFileInfo(path).size())) {
+        model.resetWith([&](Table &table) { result = tablefile::read(path, table); });
+        return reported(result, prompts);
+    }
+    // Emptied first, as every read does, which also frees the old table's memory for
+    // the new one; the window shows the empty table while the file comes in.
+    model.resetWith([](Table &table) { table.clear(); });
+    Table incoming;
+    result = runWithProgress(listView.window(), [&](const tablefile::Progress &progress) {
+        return tablefile::read(path, incoming, progress);
+    });
+    model.resetWith([&](Table &table) { table = std::move(incoming); });
     return reported(result, prompts);
 }
 
 FileResult Exportar_ListView(TableView &listView, const QString &path, Prompts &prompts) {
-    return reported(tablefile::save(listView.tableModel()->table(), path), prompts);
+    const Table &table = listView.tableModel()->table();
+    if (!goesToWorker(estimatedFileBytes(table)))
+        return reported(tablefile::save(table, path), prompts);
+    // The dialog is modal, so nothing changes the table while the worker writes it.
+    return reported(runWithProgress(listView.window(),
+                                    [&](const tablefile::Progress &progress) {
+                                        return tablefile::save(table, path, progress);
+                                    }),
+                    prompts);
 }
 
 } // namespace velmora

@@ -17,4 +17,10 @@ FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &
 // one message box; the table is unchanged.
 FileResult Exportar_ListView(TableView &listView, const QString &path, Prompts &prompts);
 
+// A file, or a table in file form, larger than this many bytes is read or written on a
+// worker thread while a progress dialog over the window shows how far it is, so that
+// the window keeps repainting. Tests lower it; a negative value sends every file there.
+qint64 workerThresholdBytes();
+void setWorkerThresholdBytes(qint64 bytes);
+
 } // namespace velmora
