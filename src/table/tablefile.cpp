@@ -659,6 +659,8 @@ QByteArray toBytes(const Table &table) {
 }
 
 namespace {
+SaveDeviceWrapper saveDeviceWrapper;
+
 // Most bytes the table takes in file form.
 qint64 fileSizeBound(const Table &table) {
     constexpr qsizetype eolSize = 2;
@@ -670,6 +672,10 @@ qint64 fileSizeBound(const Table &table) {
     return bytes;
 }
 } // namespace
+
+void setSaveDeviceWrapper(SaveDeviceWrapper wrapper) {
+    saveDeviceWrapper = std::move(wrapper);
+}
 
 FileResult save(const Table &table, const QString &path, const Progress &progress) {
     const QFileInfo info(path);
@@ -685,7 +691,9 @@ FileResult save(const Table &table, const QString &path, const Progress &progres
         return openFailure(path, file);
     qint64 flushedTo = 0;
     const qint64 total = progress ? fileSizeBound(table) : 0;
-    const FileResult written = writeTable(table, file, [&](qsizetype bytes) {
+    const std::unique_ptr<QIODevice> wrapped =
+        saveDeviceWrapper ? saveDeviceWrapper(file) : nullptr;
+    const FileResult written = writeTable(table, wrapped ? *wrapped : file, [&](qsizetype bytes) {
 #ifdef Q_OS_LINUX
         // Start putting each piece on disk now, so that the sync at commit has little
         // left to wait for.

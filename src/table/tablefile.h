@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace velmora {
 
@@ -37,6 +38,11 @@ QByteArray toBytes(const Table &table);
 // once everything is written and flushed; a failed save leaves the old file as it was.
 // Its progress counts bytes of the file, against a bound on its size.
 FileResult save(const Table &table, const QString &path, const Progress &progress = {});
+
+// A seam for tests: while set, each save writes through the device this returns
+// over its file (open, empty), so that a write can fail part way as on a full disk.
+using SaveDeviceWrapper = std::function<std::unique_ptr<QIODevice>(QIODevice &file)>;
+void setSaveDeviceWrapper(SaveDeviceWrapper wrapper);
 
 // Largest file a read accepts: half the physical memory, so that the text and its
 // index fit with room to spare (8 GB when the memory cannot be told).

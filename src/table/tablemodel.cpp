@@ -100,7 +100,13 @@ int TableModel::columnCount(const QModelIndex &parent) const {
 QVariant TableModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return m_table.text(index.row(), index.column());
+    QString text = m_table.text(index.row(), index.column());
+    // A cell shows a few thousand characters at most; laying out millions (one long
+    // line in a file) would stall every repaint for minutes.
+    constexpr qsizetype shownLimit = 4096;
+    if (role == Qt::DisplayRole && text.size() > shownLimit)
+        text.truncate(text[shownLimit - 1].isHighSurrogate() ? shownLimit - 1 : shownLimit);
+    return text;
 }
 
 bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role) {
