@@ -363,7 +363,12 @@ private Q_SLOTS:
         QCOMPARE(cell->text(QAccessible::Name), u"555"_s);
         const auto headers = cell->tableCellInterface()->columnHeaderCells();
         QCOMPARE(headers.size(), 1);
-        QCOMPARE(headers.first()->text(QAccessible::Name), u"Phone"_s);
+        // Header cells are made anew for each call and belong to the caller, who
+        // can only free them through the registry.
+        const QString title = headers.first()->text(QAccessible::Name);
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::registerAccessibleInterface(headers.first()));
+        QCOMPARE(title, u"Phone"_s);
     }
 
     void arrowsMoveTheCurrentCellAndAnnounceIt() {
