@@ -1,10 +1,12 @@
 #include "sorting.h"
 
 #include "sortkeys.h"
-
-#include <QCollator>
+#include "textsort.h"
+#include "twothreads.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 
@@ -18,54 +20,58 @@ std::vector<qsizetype> identity(qsizetype count) {
     return order;
 }
 
-template <typename Less>
-void stableSort(std::vector<qsizetype> &order, bool descending, Less less) {
-    if (descending)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](qsizetype a, qsizetype b) { return less(b, a); });
-    else
-        std::stable_sort(order.begin(), order.end(), less);
+// A value as an unsigned number in the same order, above 0, which stands for no value.
+// Zero and minus zero are the same value.
+std::uint64_t orderedBits(std::optional<double> value) {
+    if (!value)
+        return 0;
+    const double v = *value == 0 ? 0.0 : *value;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    constexpr std::uint64_t sign = std::uint64_t(1) << 63;
+    return (bits & sign) ? ~bits : bits | sign;
 }
 
-std::vector<qsizetype> byText(const Table &table, int column, bool descending) {
-    const qsizetype count = table.entryCount();
-    std::vector<QString> texts;
-    texts.reserve(size_t(count));
-    for (qsizetype row = 0; row < count; ++row)
-        texts.push_back(table.text(row, column));
+struct ValueRecord {
+    std::uint64_t key;
+    qsizetype row;
+    bool operator<(const ValueRecord &other) const {
+        return key != other.key ? key < other.key : row < other.row;
+    }
+};
 
-    QCollator collator; // the user's locale
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-
-    std::vector<qsizetype> order = identity(count);
-    stableSort(order, descending, [&](qsizetype a, qsizetype b) {
-        return collator.compare(texts[size_t(a)], texts[size_t(b)]) < 0;
-    });
-    return order;
-}
-
-// Number and Date columns: texts that read as no value come first, then by value.
+// Number and Date columns: texts that read as no value come first, then by value;
+// equal values keep their order. Descending turns the keys around, not the entries,
+// so that equal values still keep their order.
 std::vector<qsizetype> byValue(const Table &table, int column, bool descending, ColumnType type) {
     const qsizetype count = table.entryCount();
-    const sortkeys::DateReader dates;
+    const bool parallel = count >= parallelSortMinimum;
+    const qsizetype mid = parallel ? count / 2 : count;
     const QLocale locale;
-    std::vector<std::optional<double>> keys;
-    keys.reserve(size_t(count));
-    for (qsizetype row = 0; row < count; ++row) {
-        const QString text = table.text(row, column);
-        keys.push_back(type == ColumnType::Number ? sortkeys::numberValue(text, locale)
-                                                  : dates.value(text));
-    }
+    std::vector<ValueRecord> halves[2];
+    const auto sortHalf = [&](std::vector<ValueRecord> &records, qsizetype begin, qsizetype end) {
+        records.reserve(size_t(end - begin));
+        const auto add = [&](qsizetype row, std::optional<double> value) {
+            const std::uint64_t key = orderedBits(value);
+            records.push_back({descending ? ~key : key, row});
+        };
+        if (type == ColumnType::Number) {
+            const sortkeys::NumberReader numbers(locale);
+            for (qsizetype row = begin; row < end; ++row)
+                add(row, numbers.value(table.rawField(row, column)));
+        } else {
+            const sortkeys::DateReader dates(locale);
+            for (qsizetype row = begin; row < end; ++row)
+                add(row, dates.value(table.text(row, column)));
+        }
+        std::sort(records.begin(), records.end());
+    };
+    runOnTwoThreads(
+        parallel, [&] { sortHalf(halves[1], mid, count); }, [&] { sortHalf(halves[0], 0, mid); });
 
-    std::vector<qsizetype> order = identity(count);
-    stableSort(order, descending, [&](qsizetype a, qsizetype b) {
-        const std::optional<double> &ka = keys[size_t(a)];
-        const std::optional<double> &kb = keys[size_t(b)];
-        if (!kb)
-            return false;
-        return !ka || *ka < *kb;
-    });
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    const auto emit = [&](qsizetype at, const ValueRecord &r) { order[size_t(at)] = r.row; };
+    mergeOnTwoThreads(halves[0].data(), qsizetype(halves[0].size()), halves[1].data(),
+                      qsizetype(halves[1].size()), parallel, std::less<ValueRecord>(), emit, emit);
     return order;
 }
 
@@ -81,7 +87,7 @@ std::vector<qsizetype> sortPermutation(const Table &table, int column, bool desc
     case ColumnType::Text:
         break;
     }
-    return byText(table, column, descending);
+    return textSortPermutation(table, column, descending);
 }
 
 } // namespace velmora

@@ -1,9 +1,12 @@
 #include "sortkeys.h"
 
+#include "table/textencoding.h"
+
 #include <QDateTime>
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +102,40 @@ std::optional<double> numberValue(QStringView text, const QLocale &locale) {
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+NumberReader::NumberReader(const QLocale &locale)
+    : m_locale(locale), m_plainDecimals(locale.groupSeparator() != u"."_s) {}
+
+std::optional<double> NumberReader::value(QByteArrayView utf8) const {
+    // Optional minus, digits, and where the locale allows, a point and more digits:
+    // every locale reads these as the C locale does, or not at all and then the C
+    // locale does. Longer texts take the general way.
+    constexpr qsizetype plainMaximum = 32;
+    if (!utf8.isEmpty() && utf8.size() <= plainMaximum) {
+        const char *const begin = utf8.data();
+        const char *const end = begin + utf8.size();
+        const auto digits = [end](const char *p) {
+            while (p < end && *p >= '0' && *p <= '9')
+                ++p;
+            return p;
+        };
+        const char *p = begin + (*begin == '-' ? 1 : 0);
+        const char *q = digits(p);
+        bool plain = q > p;
+        if (plain && q < end && *q == '.' && m_plainDecimals) {
+            p = q + 1;
+            q = digits(p);
+            plain = q > p;
+        }
+        if (plain && q == end) {
+            double value = 0;
+            const std::from_chars_result read = std::from_chars(begin, end, value);
+            if (read.ec == std::errc() && read.ptr == end && std::isfinite(value))
+                return value;
+        }
+    }
+    return numberValue(textencoding::fromUtf8Text(utf8), m_locale);
 }
 
 DateReader::DateReader(const QLocale &locale)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QLocale>
 #include <QStringList>
 #include <QStringView>
@@ -12,6 +13,21 @@ namespace velmora::sortkeys {
 // `locale` or, failing that, in the C locale; nothing where it reads as no finite
 // number. Surrounding blanks are ignored.
 std::optional<double> numberValue(QStringView text, const QLocale &locale = QLocale());
+
+// numberValue for the UTF-8 bytes of a text, with no detour through a QString for the
+// usual plain numbers ("-12", "3.75"), which it reads straight from the bytes. Gives
+// exactly what numberValue gives.
+class NumberReader {
+public:
+    explicit NumberReader(const QLocale &locale = QLocale());
+
+    std::optional<double> value(QByteArrayView utf8) const;
+
+private:
+    QLocale m_locale;
+    // "3.75" reads as in the C locale: this locale does not group digits with a point.
+    bool m_plainDecimals;
+};
 
 // Reads the texts of a Date column as moments, in milliseconds on one continuous
 // scale: a date, a date and time, or a time of day (placed on 30 December 1899) in

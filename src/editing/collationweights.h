@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QCollator>
+#include <QLocale>
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+
+namespace velmora {
+
+// The collator the text sort orders by: the locale's collation, case-insensitive,
+// digit by digit. Every comparison of texts in a sort goes through one of these.
+QCollator textCollator(const QLocale &collation = QLocale().collation());
+
+// One collation element as the fast text sort models it: a primary weight (the base
+// letter) and a secondary weight (the accent on it). Texts compare first by their
+// primary weights, then, where those are all equal, by their secondary weights.
+struct CollationUnit {
+    std::uint8_t primary = 0;   // 1 and up, in the collator's order of base letters
+    std::uint8_t secondary = 0; // 1 for the plain letter, higher for accents; 0 unknown
+};
+
+// How one character collates: one unit, or several where the collator expands it
+// (æ as a and e), or none where its weights are unknown and only the collator can
+// place it.
+struct CharWeights {
+    std::uint8_t count = 0;
+    // Some character before this one makes a pair the collator reads as one letter.
+    bool endsPair = false;
+    std::uint16_t index = 0; // for pairOf
+    std::array<CollationUnit, 3> units{};
+};
+
+// Collation weights of the characters of Windows-1252, derived from the collator
+// itself by comparing short probe texts, so they follow whatever the collator does in
+// the current locale. The derivation checks itself on every text of one and two of
+// these characters; a character it cannot place exactly stays unknown, and a pair that
+// the collator reads as one letter (Czech "ch", Danish "aa") is noted, so that a text
+// holding it is left to the collator from there. Ordering texts by these weights
+// never contradicts the collator; where they tie or stop, the collator decides.
+class CollationWeights {
+public:
+    static constexpr int indexCount = 256 + 32;
+
+    // Derives the weights of `collator`, which must compare as textCollator() does.
+    explicit CollationWeights(const QCollator &collator);
+
+    // The weights for textCollator(collation), derived once per locale and kept.
+    static std::shared_ptr<const CollationWeights> forLocale(const QLocale &collation);
+
+    const CharWeights &of(char32_t ch) const {
+        return ch < m_latin1.size() ? m_latin1[ch] : beyondLatin1(ch);
+    }
+    const CharWeights &ofAscii(unsigned char ch) const { return m_latin1[ch]; }
+    const CharWeights &unknown() const { return m_unknown; }
+    // Whether the known characters of these indexes, one after the other, make a pair
+    // the collator reads as one letter.
+    bool isPair(std::uint16_t first, std::uint16_t second) const {
+        return m_pairs[size_t(first) * indexCount + second];
+    }
+
+    // Characters with known weights.
+    int knownCount() const;
+
+private:
+    const CharWeights &beyondLatin1(char32_t ch) const;
+
+    std::array<CharWeights, 256> m_latin1{};
+    // The characters Windows-1252 holds beyond Latin-1, sorted, with their weights.
+    std::array<char32_t, 32> m_extraChars{};
+    std::array<CharWeights, 32> m_extraWeights{};
+    int m_extraCount = 0;
+    CharWeights m_unknown{};
+    std::bitset<size_t(indexCount) * indexCount> m_pairs;
+};
+
+// Reads the characters of a text's UTF-8 bytes with their weights. A character the
+// weights do not know, one that makes a noted pair with the one before, and bytes
+// that are not UTF-8 read as unknown.
+class WeightedChars {
+public:
+    WeightedChars(QByteArrayView utf8, const CollationWeights &weights)
+        : m_p(reinterpret_cast<const unsigned char *>(utf8.data())), m_end(m_p + utf8.size()),
+          m_weights(weights) {}
+
+    bool atEnd() const { return m_p >= m_end; }
+
+    const CharWeights &next() {
+        const CharWeights &w = *m_p < 0x80 ? m_weights.ofAscii(*m_p++) : m_weights.of(decode());
+        if (w.endsPair && m_previous >= 0 && m_weights.isPair(std::uint16_t(m_previous), w.index))
+            return m_weights.unknown();
+        m_previous = w.count > 0 ? w.index : -1;
+        return w;
+    }
+
+private:
+    // The character of two or three bytes at m_p; anything else, well-formed or not,
+    // reads as a character the weights do not know.
+    char32_t decode() {
+        constexpr char32_t none = 0xFFFFFFFF;
+        const unsigned char lead = *m_p;
+        if (lead >= 0xC2 && lead <= 0xDF && m_end - m_p >= 2 && (m_p[1] & 0xC0) == 0x80) {
+            const char32_t ch = (char32_t(lead & 0x1F) << 6) | (m_p[1] & 0x3F);
+            m_p += 2;
+            return ch;
+        }
+        if (lead >= 0xE0 && lead <= 0xEF && m_end - m_p >= 3 && (m_p[1] & 0xC0) == 0x80 &&
+            (m_p[2] & 0xC0) == 0x80) {
+            const char32_t ch =
+                (char32_t(lead & 0x0F) << 12) | (char32_t(m_p[1] & 0x3F) << 6) | (m_p[2] & 0x3F);
+            if (ch >= 0x800 && (ch < 0xD800 || ch > 0xDFFF)) {
+                m_p += 3;
+                return ch;
+            }
+        }
+        ++m_p;
+        return none;
+    }
+
+    const unsigned char *m_p;
+    const unsigned char *m_end;
+    const CollationWeights &m_weights;
+    int m_previous = -1;
+};
+
+} // namespace velmora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "table/table.h"
+
+#include <QtGlobal>
+
+#include <vector>
+
+namespace velmora {
+
+// The order of the entries by the texts of `column` as textCollator() in the current
+// locale orders them, equal texts keeping their order in either direction: entry i of
+// the result is old entry result[i]. The same order as a stable sort that compares
+// every pair with the collator, found much faster: each entry gets a short key of
+// collation weights read straight from its bytes, the keys are sorted on two
+// threads, and only texts whose keys tie or stop short go to the collator.
+std::vector<qsizetype> textSortPermutation(const Table &table, int column, bool descending);
+
+} // namespace velmora

@@ -1,0 +1,433 @@
+// The fast sorts against the plain ones they replace: a stable sort that compares
+// every pair of texts with the collator, or every pair of values, on generated tables
+// full of the texts that trip up collation.
+#include "editing/collationweights.h"
+#include "editing/sorting.h"
+#include "editing/sortkeys.h"
+#include "table/table.h"
+
+#include <QCollator>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(velmora::ColumnType)
+
+namespace {
+
+// Pieces texts are made of, by what they test.
+const QStringList plainPieces = {u"a"_s, u"A"_s, u"b"_s,  u"e"_s,  u"E"_s,  u"o"_s,  u"s"_s, u"z"_s,
+                                 u"Z"_s, u"c"_s, u"h"_s,  u"i"_s,  u"I"_s,  u"l"_s,  u"n"_s, u"0"_s,
+                                 u"1"_s, u"9"_s, u"10"_s, u"ch"_s, u"aa"_s, u"ll"_s, u"dz"_s};
+const QStringList punctuation = {u" "_s, u"-"_s, u"'"_s,  u"."_s, u","_s,  u"_"_s,
+                                 u"/"_s, u"("_s, u"\""_s, u"@"_s, u"~"_s,  u"  "_s,
+                                 u"&"_s, u"#"_s, u"^"_s,  u"`"_s, u"\\"_s, u"|"_s};
+// Latin-1 and the rest of Windows-1252.
+const QStringList accented = {
+    u"\u00e1"_s, u"\u00e0"_s, u"\u00e2"_s, u"\u00e4"_s, u"\u00e3"_s, u"\u00e5"_s, u"\u00c5"_s,
+    u"\u00e6"_s, u"\u00c6"_s, u"\u00e7"_s, u"\u00e9"_s, u"\u00c9"_s, u"\u00e8"_s, u"\u00ea"_s,
+    u"\u00eb"_s, u"\u00ed"_s, u"\u00ef"_s, u"\u00f1"_s, u"\u00d1"_s, u"\u00f3"_s, u"\u00f6"_s,
+    u"\u00d6"_s, u"\u00f8"_s, u"\u00d8"_s, u"\u00f5"_s, u"\u0153"_s, u"\u0152"_s, u"\u00df"_s,
+    u"\u00fa"_s, u"\u00fc"_s, u"\u00dc"_s, u"\u00fd"_s, u"\u00ff"_s, u"\u0178"_s, u"\u00fe"_s,
+    u"\u00de"_s, u"\u00f0"_s, u"\u00d0"_s, u"\u0160"_s, u"\u0161"_s, u"\u017d"_s, u"\u017e"_s,
+    u"\u00aa"_s, u"\u00ba"_s, u"\u00b9"_s, u"\u00b2"_s, u"\u00bd"_s, u"\u00a0"_s, u"\u00ad"_s,
+    u"\u00b5"_s, u"\u00a9"_s, u"\u00ab"_s, u"\u00bf"_s, u"\u00d7"_s, u"\u20ac"_s, u"\u201e"_s,
+    u"\u201c"_s, u"\u201d"_s, u"\u2018"_s, u"\u2019"_s, u"\u2013"_s, u"\u2014"_s, u"\u2026"_s,
+    u"\u2022"_s, u"\u2122"_s, u"\u0192"_s, u"\u02c6"_s, u"\u02dc"_s, u"\u2030"_s, u"\u2039"_s};
+// Beyond Windows-1252: other scripts, a combining accent, controls, a byte-order mark,
+// a character outside the BMP.
+const QStringList foreign = {u"\u0101"_s, u"\u0142"_s, u"\u0131"_s,     u"\u0130"_s, u"\u03b1"_s,
+                             u"\u0434"_s, u"\u4e2d"_s, u"\U0001F600"_s, u"\u0301"_s, u"\u0001"_s,
+                             u"\u001f"_s, u"\ufeff"_s, u"\u200b"_s,     u"\u0308"_s};
+const QStringList prefixes = {u"Lorem ipsum dolor sit "_s, u"lorem ipsum dolor sit "_s,
+                              u"Lorem ipsum d\u00f6lor sit "_s, u"The quick brown fox "_s};
+
+QString randomText(QRandomGenerator &random) {
+    QString text;
+    if (random.bounded(6) == 0)
+        text = prefixes[random.bounded(int(prefixes.size()))];
+    const int pieces = int(random.bounded(9));
+    for (int i = 0; i < pieces; ++i) {
+        const int kind = int(random.bounded(20));
+        const QStringList &from = kind < 9    ? plainPieces
+                                  : kind < 13 ? punctuation
+                                  : kind < 19 ? accented
+                                              : foreign;
+        text += from[random.bounded(int(from.size()))];
+    }
+    return text;
+}
+
+// A variant of an earlier text: the same, in other case, or with one accent more or less.
+QString variant(const QString &text, QRandomGenerator &random) {
+    switch (random.bounded(4)) {
+    case 0:
+        return text.toUpper();
+    case 1:
+        return text.toLower();
+    case 2: {
+        QString out = text;
+        out.replace(u'e', u'\u00e9');
+        return out;
+    }
+    default:
+        return text;
+    }
+}
+
+// A two-column table whose second column holds tricky texts: duplicates and variants
+// of earlier ones, empty texts and entries with no text there at all. With a `pool`,
+// the texts are drawn from that many, as in a column of names or places.
+Table trickyTable(quint32 seed, int entries, int pool = 0) {
+    QRandomGenerator random(seed);
+    Table table;
+    table.addColumn(u"Row"_s);
+    table.addColumn(u"Key"_s);
+    QStringList made;
+    for (int row = 0; row < entries; ++row) {
+        const QString id = QString::number(row);
+        const int kind = int(random.bounded(20));
+        if (kind == 0) {
+            table.addEntry(QStringList{id}); // no text in the key column
+            continue;
+        }
+        QString text;
+        if (kind == 1)
+            text = QString();
+        else if (!made.isEmpty() && (kind < 8 || made.size() >= pool) && pool > 0)
+            text = made[random.bounded(int(made.size()))];
+        else if (kind < 8 && !made.isEmpty())
+            text = variant(made[random.bounded(int(made.size()))], random);
+        else
+            text = randomText(random);
+        made.append(text);
+        table.addEntry(QStringList{id, text});
+    }
+    return table;
+}
+
+// The plain sort: the collator on every pair, stable.
+std::vector<qsizetype> collatorOrder(const Table &table, int column, bool descending) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    std::vector<QString> texts;
+    for (qsizetype row = 0; row < table.entryCount(); ++row)
+        texts.push_back(table.text(row, column));
+    std::vector<qsizetype> order(texts.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int c = collator.compare(texts[size_t(a)], texts[size_t(b)]);
+        return descending ? c > 0 : c < 0;
+    });
+    return order;
+}
+
+std::vector<qsizetype> valueOrder(const Table &table, int column, bool descending) {
+    const sortkeys::DateReader dates;
+    std::vector<std::optional<double>> values;
+    for (qsizetype row = 0; row < table.entryCount(); ++row) {
+        const QString text = table.text(row, column);
+        values.push_back(table.columnType(column) == ColumnType::Number
+                             ? sortkeys::numberValue(text)
+                             : dates.value(text));
+    }
+    const auto less = [&](qsizetype a, qsizetype b) {
+        const std::optional<double> &va = values[size_t(a)];
+        const std::optional<double> &vb = values[size_t(b)];
+        return vb && (!va || *va < *vb);
+    };
+    std::vector<qsizetype> order(values.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return descending ? less(b, a) : less(a, b);
+    });
+    return order;
+}
+
+// Where two orders part, for a readable failure.
+QByteArray firstDifference(const Table &table, int column, const std::vector<qsizetype> &got,
+                           const std::vector<qsizetype> &want) {
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
+        if (got[i] != want[i]) {
+            return QStringLiteral("at %1: got row %2 \"%3\", want row %4 \"%5\"")
+                .arg(i)
+                .arg(got[i])
+                .arg(table.text(got[i], column))
+                .arg(want[i])
+                .arg(table.text(want[i], column))
+                .toUtf8();
+        }
+    }
+    return QByteArrayLiteral("orders differ in length");
+}
+
+using Reference = std::vector<qsizetype> (*)(const Table &, int, bool);
+
+// The sort of `column` in both directions against the plain one.
+void compareBothWays(const Table &table, int column, Reference reference) {
+    for (bool descending : {false, true}) {
+        const std::vector<qsizetype> got = sortPermutation(table, column, descending);
+        const std::vector<qsizetype> want = reference(table, column, descending);
+        QVERIFY2(got == want, firstDifference(table, column, got, want).constData());
+    }
+}
+
+const QStringList locales = {u"en_US"_s, u"de_DE"_s, u"fr_FR"_s, u"es_ES"_s, u"sv_SE"_s,
+                             u"da_DK"_s, u"cs_CZ"_s, u"hu_HU"_s, u"tr_TR"_s, u"pl_PL"_s,
+                             u"lt_LT"_s, u"is_IS"_s, u"ja_JP"_s, u"C"_s};
+
+// The units of a text by the weights, or nothing where a character is unknown.
+std::optional<std::pair<QByteArray, QByteArray>> unitsOf(const CollationWeights &weights,
+                                                         const QString &text) {
+    QByteArray primary;
+    QByteArray secondary;
+    const QByteArray utf8 = text.toUtf8();
+    for (WeightedChars chars(utf8, weights); !chars.atEnd();) {
+        const CharWeights &w = chars.next();
+        if (w.count == 0)
+            return std::nullopt;
+        for (int i = 0; i < w.count; ++i) {
+            primary.append(char(w.units[size_t(i)].primary));
+            secondary.append(char(w.units[size_t(i)].secondary));
+        }
+    }
+    return std::make_pair(primary, secondary);
+}
+
+int sign(int v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+} // namespace
+
+class TestSortEquivalence : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QLocale::setDefault(QLocale::system()); }
+
+    void textOrderEqualsCollator_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("pool");
+        for (const QString &locale : locales) {
+            for (quint32 seed : {1u, 2u, 3u})
+                QTest::addRow("%s seed %u", qPrintable(locale), seed)
+                    << locale << seed << 3000 << 0;
+        }
+        // Large enough for the two-thread path.
+        QTest::newRow("en_US two threads") << u"en_US"_s << 7u << 45000 << 0;
+        QTest::newRow("da_DK two threads") << u"da_DK"_s << 8u << 45000 << 0;
+        // Few distinct texts, sorted once each, on one thread and on two.
+        QTest::newRow("en_US few texts") << u"en_US"_s << 9u << 6000 << 200;
+        QTest::newRow("en_US few texts two threads") << u"en_US"_s << 10u << 45000 << 800;
+        QTest::newRow("cs_CZ few texts two threads") << u"cs_CZ"_s << 11u << 45000 << 800;
+        QTest::newRow("C few texts two threads") << u"C"_s << 12u << 45000 << 800;
+    }
+    void textOrderEqualsCollator() {
+        QFETCH(QString, locale);
+        QFETCH(quint32, seed);
+        QFETCH(int, entries);
+        QFETCH(int, pool);
+        QLocale::setDefault(QLocale(locale));
+        const Table table = trickyTable(seed, entries, pool);
+        compareBothWays(table, 1, collatorOrder);
+    }
+
+    // The same texts in long runs of duplicates, as in a column of names.
+    void manyDuplicatesEqualCollator() {
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        const QStringList names = {u"Jos\u00e9 Garc\u00eda"_s,
+                                   u"jose garcia"_s,
+                                   u"Jos\u00e9 Garcia"_s,
+                                   u"Ana Stra\u00dfe"_s,
+                                   u"ana Strasse"_s,
+                                   u"\u00c6r\u00f8e"_s,
+                                   u"Aeroe"_s,
+                                   u"O'Brien"_s,
+                                   u"OBrien"_s,
+                                   u"de la Cruz"_s,
+                                   u"Dela Cruz"_s,
+                                   u"\u00c5ngstr\u00f6m"_s,
+                                   u"Thérèse Núñez Zúñiga"_s,
+                                   u"Therese Nunez Zuniga"_s,
+                                   QString()};
+        Table table;
+        table.addColumn(u"Name"_s);
+        QRandomGenerator random(5);
+        for (int i = 0; i < 30000; ++i)
+            table.addEntry(names[random.bounded(int(names.size()))]);
+        compareBothWays(table, 0, collatorOrder);
+    }
+
+    // Bytes that are not UTF-8 read as the replacement character, as Table::text gives them.
+    void malformedBytesEqualCollator() {
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        Table table;
+        table.addColumn(u"Key"_s);
+        const QList<QByteArray> lines = {"b",        "a\xff",        "a",
+                                         "\xc3",     "\xe2\x82",     "\xc3\xa9",
+                                         "e\x80z",   "\xed\xa0\x80", "\xf0\x9f\x98\x80",
+                                         "\xc0\xaf", "a\xc3\xa9",    "A"};
+        QByteArray arena;
+        QList<std::pair<qsizetype, qsizetype>> places;
+        for (const QByteArray &line : lines) {
+            places.append({arena.size(), line.size()});
+            arena.append(line);
+        }
+        table.adoptArena(std::move(arena));
+        for (const auto &[offset, length] : places)
+            table.appendRawLine(offset, length);
+        compareBothWays(table, 0, collatorOrder);
+    }
+
+    // Where the weights of two texts differ, the collator orders them the same way;
+    // where they are equal (accents known), the collator finds the texts equal.
+    void weightsNeverContradictCollator_data() {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale : locales)
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void weightsNeverContradictCollator() {
+        QFETCH(QString, locale);
+        const QLocale collation(locale);
+        const QCollator collator = textCollator(collation);
+        const CollationWeights weights(collator);
+        QStringList alphabet = plainPieces + punctuation + accented;
+        QRandomGenerator random(11);
+        int decided = 0;
+        for (int i = 0; i < 20000; ++i) {
+            QString a;
+            QString b;
+            const int length = 1 + int(random.bounded(6));
+            for (int k = 0; k < length; ++k) {
+                a += alphabet[random.bounded(int(alphabet.size()))];
+                // b mostly follows a, so that many pairs share long stretches
+                b += random.bounded(3) == 0 ? alphabet[random.bounded(int(alphabet.size()))]
+                                            : a.right(1);
+            }
+            const auto ua = unitsOf(weights, a);
+            const auto ub = unitsOf(weights, b);
+            if (!ua || !ub)
+                continue;
+            const int truth = sign(collator.compare(a, b));
+            if (ua->first != ub->first) {
+                QVERIFY2(sign(ua->first.compare(ub->first)) == truth, qPrintable(a + u" / "_s + b));
+                ++decided;
+            } else if (!ua->second.contains('\0') && !ub->second.contains('\0')) {
+                QVERIFY2(sign(ua->second.compare(ub->second)) == truth,
+                         qPrintable(a + u" / "_s + b));
+                ++decided;
+            }
+        }
+        // The weights must settle most pairs, or the fast sort is no faster.
+        QVERIFY2(decided > 2000, qPrintable(QString::number(decided)));
+    }
+
+    // In the locale the program is measured in, the letters of Windows-1252 are all
+    // known, so that names and words never need the collator to get their keys.
+    void weightsKnowWindows1252Letters() {
+        const CollationWeights weights(textCollator(QLocale(u"en_US"_s)));
+        for (char32_t ch = 0x20; ch < 0x7F; ++ch)
+            QVERIFY2(weights.of(ch).count > 0, qPrintable(QString::number(ch, 16)));
+        for (char32_t ch = 0xC0; ch < 0x100; ++ch) {
+            if (ch != 0xD7 && ch != 0xF7) // × and ÷ are signs, not letters
+                QVERIFY2(weights.of(ch).count > 0, qPrintable(QString::number(ch, 16)));
+        }
+        QCOMPARE(weights.of(U'\u00e9').units[0].primary, weights.of(U'e').units[0].primary);
+        QVERIFY(weights.of(U'\u00e9').units[0].secondary > weights.of(U'e').units[0].secondary);
+        QCOMPARE(weights.of(U'\u00c6').count, 2); // Æ: A then E
+        QCOMPARE(weights.of(U'\u0101').count, 0); // ā is not in Windows-1252
+    }
+
+    void valueOrderEqualsPlainSort_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<ColumnType>("type");
+        QTest::addColumn<int>("entries");
+        for (const QString &locale : {u"en_US"_s, u"de_DE"_s, u"fr_FR"_s}) {
+            QTest::addRow("number %s", qPrintable(locale)) << locale << ColumnType::Number << 3000;
+            QTest::addRow("date %s", qPrintable(locale)) << locale << ColumnType::Date << 3000;
+        }
+        QTest::newRow("number two threads") << u"en_US"_s << ColumnType::Number << 45000;
+    }
+    void valueOrderEqualsPlainSort() {
+        QFETCH(QString, locale);
+        QFETCH(ColumnType, type);
+        QFETCH(int, entries);
+        QLocale::setDefault(QLocale(locale));
+        const QStringList values = {u"0"_s,
+                                    u"-0"_s,
+                                    u"00"_s,
+                                    u"7"_s,
+                                    u"-7"_s,
+                                    u"12.5"_s,
+                                    u"-12.5"_s,
+                                    u"12,5"_s,
+                                    u"1.234"_s,
+                                    u"1,234"_s,
+                                    u"1.234,5"_s,
+                                    u"1e3"_s,
+                                    u"x"_s,
+                                    QString(),
+                                    u" 7 "_s,
+                                    u"+7"_s,
+                                    u"1e400"_s,
+                                    u"nan"_s,
+                                    u".5"_s,
+                                    u"5."_s,
+                                    u"2024-01-02"_s,
+                                    u"1/2/2024"_s,
+                                    u"02.01.2024"_s,
+                                    u"13:45"_s,
+                                    u"2023-12-31T22:00:00"_s,
+                                    u"12/31/23"_s,
+                                    u"99999999999999999999"_s,
+                                    u"0.1"_s,
+                                    u"0.10000000000000001"_s};
+        Table table;
+        table.addColumn(u"Value"_s);
+        table.setColumnType(0, type);
+        QRandomGenerator random(3);
+        for (int i = 0; i < entries; ++i)
+            table.addEntry(values[random.bounded(int(values.size()))]);
+        compareBothWays(table, 0, valueOrder);
+    }
+
+    void numberReaderEqualsNumberValue_data() {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale : {u"en_US"_s, u"de_DE"_s, u"fr_FR"_s, u"de_CH"_s, u"sv_SE"_s,
+                                      u"ar_EG"_s, u"hi_IN"_s, u"C"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void numberReaderEqualsNumberValue() {
+        QFETCH(QString, locale);
+        const QLocale loc(locale);
+        const sortkeys::NumberReader reader(loc);
+        const QString pieces = u"0123456789.-,e+ "_s;
+        QRandomGenerator random(17);
+        for (int i = 0; i < 20000; ++i) {
+            QString text;
+            const int length = 1 + int(random.bounded(12));
+            for (int k = 0; k < length; ++k)
+                text += pieces[random.bounded(k == 0 ? 12 : 10)]; // mostly digits
+            if (random.bounded(4) == 0)
+                text.insert(random.bounded(text.size() + 1), pieces[random.bounded(pieces.size())]);
+            const std::optional<double> want = sortkeys::numberValue(text, loc);
+            const std::optional<double> got = reader.value(text.toUtf8());
+            QVERIFY2(got.has_value() == want.has_value(), qPrintable(text));
+            if (want)
+                QVERIFY2(*got == *want, qPrintable(text));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSortEquivalence)
+#include "tst_sortequivalence.moc"
