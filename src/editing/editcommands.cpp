@@ -5,7 +5,101 @@
 #include "entrydialog.h"
 #include "sorting.h"
 
+#include "settings/fixedtexts.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <exception>
+#include <thread>
+
 namespace velmora {
+
+namespace {
+
+// From this many entries on, a sort runs on threads of its own while the window keeps
+// repainting; smaller tables sort at once, in the click.
+constexpr qsizetype backgroundSortMinimum = 200000;
+// A sort that runs longer than this shows a progress dialog.
+constexpr int progressDelayMs = 300;
+
+// While a sort reads the table on other threads, keeps away what could change it:
+// input, drops and the closing of a window. Once shown, the modal progress dialog
+// blocks these too; this covers the moments before.
+class ChangeBlocker : public QObject {
+public:
+    ChangeBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ChangeBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// The order of a large table: found on other threads while this one runs an event
+// loop, so that windows repaint, behind a progress dialog if it takes a while. Empty
+// where the sort failed (out of memory).
+std::vector<qsizetype> sortInBackground(const Table &table, int column, bool descending,
+                                        QWidget *window) {
+    const ChangeBlocker blocker;
+    QProgressDialog progress(window);
+    auto *label = new QLabel(table.columnTitle(column));
+    label->setTextFormat(Qt::PlainText);
+    progress.setLabel(label);
+    progress.setWindowTitle(fixedtexts::programTitle.toString());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setCancelButton(nullptr);
+    progress.setRange(0, 0);
+    QTimer::singleShot(progressDelayMs, &progress, &QProgressDialog::show);
+
+    std::vector<qsizetype> order;
+    QEventLoop loop;
+    std::thread sorter([&] {
+        try {
+            order = sortPermutation(table, column, descending);
+        } catch (const std::exception &) {
+            order.clear();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop also ends when the program is told to quit: the sort still finishes
+    // before anything goes.
+    sorter.join();
+    return order;
+}
+
+std::vector<qsizetype> sortAtOnce(const Table &table, int column, bool descending) {
+    try {
+        return sortPermutation(table, column, descending);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace
 
 bool EditCommands::warnIfNoEntries() {
     if (m_context.model->table().entryCount() > 0)
@@ -100,19 +194,30 @@ void EditCommands::deleteColumn() {
 void EditCommands::columnClicked(int column) {
     TableView &view = *m_context.listView;
     TableModel &model = *m_context.model;
-    // One repaint for the whole reordering.
-    const bool updates = view.updatesEnabled();
-    view.setUpdatesEnabled(false);
-
     // Every click flips the direction, whichever column it is on.
     view.setSortOrder((view.sortOrder() + 1) % 2);
     view.setSortKey(column);
     view.setSorted(true);
     const bool descending = view.sortOrder() == 1;
     const Table &table = model.table();
-    if (column >= 0 && column < table.columnCount() && table.entryCount() > 1)
-        model.reorder(sortPermutation(table, column, descending));
+    if (column < 0 || column >= table.columnCount() || table.entryCount() < 2)
+        return;
 
+    // A large table keeps its window repainting while it sorts; the reordering
+    // itself is one layout change, so one repaint, either way. A sort that fails
+    // leaves the order as it was.
+    if (table.entryCount() >= backgroundSortMinimum) {
+        const std::vector<qsizetype> order =
+            sortInBackground(table, column, descending, dialogParent());
+        if (qsizetype(order.size()) == table.entryCount())
+            model.reorder(order);
+        return;
+    }
+    const bool updates = view.updatesEnabled();
+    view.setUpdatesEnabled(false);
+    const std::vector<qsizetype> order = sortAtOnce(table, column, descending);
+    if (qsizetype(order.size()) == table.entryCount())
+        model.reorder(order);
     view.setUpdatesEnabled(updates);
     view.viewport()->update();
 }

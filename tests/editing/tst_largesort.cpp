@@ -1,0 +1,106 @@
+// A click on a column title of a large table: the sort runs off the user-interface
+// thread, the window keeps handling events, and the table changes once, at the end.
+#include "editingfixture.h"
+
+#include "editing/editcommands.h"
+#include "editing/sorting.h"
+
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Fills the fixture's table with `entries` entries of a name and their first position.
+void fillNumbered(EditingFixture &f, qsizetype entries) {
+    f.model.addColumn(u"Name"_s);
+    f.model.addColumn(u"Place"_s);
+    static const QStringList names = {u"Zo\u00eb"_s, u"zoe"_s,    u"\u00c9lodie"_s, u"elodie"_s,
+                                      u"O'Brien"_s,  u"obrien"_s, u"Stra\u00dfe"_s, u"strasse"_s};
+    f.model.resetWith([&](Table &table) {
+        QByteArray arena;
+        std::vector<std::pair<qsizetype, qsizetype>> lines;
+        quint32 state = 7;
+        for (qsizetype i = 0; i < entries; ++i) {
+            state = state * 1103515245u + 12345u;
+            const qsizetype start = arena.size();
+            arena += names[(state >> 16) % names.size()].toUtf8();
+            arena += ' ' + QByteArray::number((state >> 8) % 5000) + '\t' + QByteArray::number(i);
+            lines.emplace_back(start, arena.size() - start);
+        }
+        table.adoptArena(std::move(arena));
+        for (const auto &[offset, length] : lines)
+            table.appendRawLine(offset, length);
+    });
+}
+
+// The entries' first positions, as they now stand.
+std::vector<qsizetype> places(const Table &table) {
+    std::vector<qsizetype> out;
+    for (qsizetype row = 0; row < table.entryCount(); ++row)
+        out.push_back(table.rawField(row, 1).toLongLong());
+    return out;
+}
+
+} // namespace
+
+class TestLargeSort : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void largeTableSortsWhileTheWindowRuns() {
+        EditingFixture f;
+        fillNumbered(f, 250000);
+        const std::vector<qsizetype> ascending = sortPermutation(f.table(), 0, false);
+        QSignalSpy layouts(&f.model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy resets(&f.model, &QAbstractItemModel::modelReset);
+        EditCommands commands(f.context);
+
+        // Posted before the click: it runs inside the click only if the click keeps
+        // the event loop going.
+        bool ranDuringClick = false;
+        bool clickDone = false;
+        QTimer::singleShot(0, &f.view, [&] { ranDuringClick = !clickDone; });
+        commands.columnClicked(0);
+        clickDone = true;
+
+        QVERIFY(ranDuringClick);
+        QCOMPARE(places(f.table()), ascending);
+        QCOMPARE(layouts.size(), 1);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(f.view.sortOrder(), 0);
+        QVERIFY(f.view.updatesEnabled());
+        QVERIFY(f.view.findChildren<QProgressDialog *>().isEmpty());
+
+        // The next click sorts the other way round; equal names keep their order.
+        const std::vector<qsizetype> descending = sortPermutation(f.table(), 0, true);
+        commands.columnClicked(0);
+        QCOMPARE(f.view.sortOrder(), 1);
+        std::vector<qsizetype> expected;
+        for (qsizetype at : descending)
+            expected.push_back(ascending[size_t(at)]);
+        QCOMPARE(places(f.table()), expected);
+        QCOMPARE(layouts.size(), 2);
+    }
+
+    void smallTableSortsWithinTheClick() {
+        EditingFixture f;
+        fillNumbered(f, 1000);
+        const std::vector<qsizetype> ascending = sortPermutation(f.table(), 0, false);
+        bool ran = false;
+        QTimer::singleShot(0, &f.view, [&] { ran = true; });
+        EditCommands(f.context).columnClicked(0);
+        QVERIFY(!ran);
+        QCOMPARE(places(f.table()), ascending);
+        QTRY_VERIFY(ran);
+    }
+};
+
+QTEST_MAIN(TestLargeSort)
+#include "tst_largesort.moc"
