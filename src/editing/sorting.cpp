@@ -5,6 +5,7 @@
 #include "twothreads.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <numeric>
@@ -31,13 +32,55 @@ std::uint64_t orderedBits(std::optional<double> value) {
     return (bits & sign) ? ~bits : bits | sign;
 }
 
+// A key and its entry in twelve bytes, for arrays of millions. 32 bits number the
+// entries: a table of more would need some 50 GB for their references alone.
 struct ValueRecord {
-    std::uint64_t key;
-    qsizetype row;
+    std::uint32_t keyLow;
+    std::uint32_t keyHigh;
+    std::uint32_t row;
+
+    std::uint64_t key() const { return (std::uint64_t(keyHigh) << 32) | keyLow; }
     bool operator<(const ValueRecord &other) const {
-        return key != other.key ? key < other.key : row < other.row;
+        return key() != other.key() ? key() < other.key() : row < other.row;
     }
 };
+static_assert(sizeof(ValueRecord) == 12);
+
+template <typename T> using BigVector = std::vector<T, LargeBlockAllocator<T>>;
+
+// Sorts records that come in the order of their entries by key, equal keys keeping
+// that order: a radix sort over the key's bytes from the lowest, passing over bytes
+// that all keys share. `spare` is scratch room of the same size.
+void radixSort(BigVector<ValueRecord> &records, BigVector<ValueRecord> &spare) {
+    const size_t n = records.size();
+    if (n < 2)
+        return;
+    std::array<std::array<size_t, 256>, 8> counts{};
+    for (const ValueRecord &r : records) {
+        const std::uint64_t key = r.key();
+        for (int b = 0; b < 8; ++b)
+            ++counts[size_t(b)][(key >> (8 * b)) & 0xFF];
+    }
+    spare.resize(n);
+    ValueRecord *from = records.data();
+    ValueRecord *to = spare.data();
+    for (int b = 0; b < 8; ++b) {
+        std::array<size_t, 256> &at = counts[size_t(b)];
+        if (at[(from[0].key() >> (8 * b)) & 0xFF] == n)
+            continue;
+        size_t next = 0;
+        for (size_t &c : at) {
+            const size_t count = c;
+            c = next;
+            next += count;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[at[(from[i].key() >> (8 * b)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != records.data())
+        records.swap(spare);
+}
 
 // Number and Date columns: texts that read as no value come first, then by value;
 // equal values keep their order. Descending turns the keys around, not the entries,
@@ -47,12 +90,13 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
     const bool parallel = count >= parallelSortMinimum;
     const qsizetype mid = parallel ? count / 2 : count;
     const QLocale locale;
-    std::vector<ValueRecord> halves[2];
-    const auto sortHalf = [&](std::vector<ValueRecord> &records, qsizetype begin, qsizetype end) {
+    BigVector<ValueRecord> halves[2];
+    const auto sortHalf = [&](BigVector<ValueRecord> &records, qsizetype begin, qsizetype end) {
         records.reserve(size_t(end - begin));
         const auto add = [&](qsizetype row, std::optional<double> value) {
-            const std::uint64_t key = orderedBits(value);
-            records.push_back({descending ? ~key : key, row});
+            const std::uint64_t bits = orderedBits(value);
+            const std::uint64_t key = descending ? ~bits : bits;
+            records.push_back({std::uint32_t(key), std::uint32_t(key >> 32), std::uint32_t(row)});
         };
         if (type == ColumnType::Number) {
             const sortkeys::NumberReader numbers(locale);
@@ -63,12 +107,17 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
             for (qsizetype row = begin; row < end; ++row)
                 add(row, dates.value(table.text(row, column)));
         }
-        std::sort(records.begin(), records.end());
+        BigVector<ValueRecord> spare;
+        radixSort(records, spare);
     };
     runOnTwoThreads(
         parallel, [&] { sortHalf(halves[1], mid, count); }, [&] { sortHalf(halves[0], 0, mid); });
 
-    std::vector<qsizetype> order(static_cast<size_t>(count));
+    // Huge pages for the result too, before it is first touched.
+    std::vector<qsizetype> order;
+    order.reserve(size_t(count));
+    adviseHugePages(order.data(), qsizetype(size_t(count) * sizeof(qsizetype)));
+    order.resize(size_t(count));
     const auto emit = [&](qsizetype at, const ValueRecord &r) { order[size_t(at)] = r.row; };
     mergeOnTwoThreads(halves[0].data(), qsizetype(halves[0].size()), halves[1].data(),
                       qsizetype(halves[1].size()), parallel, std::less<ValueRecord>(), emit, emit);
