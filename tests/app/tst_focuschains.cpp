@@ -364,10 +364,9 @@ private Q_SLOTS:
         const auto headers = cell->tableCellInterface()->columnHeaderCells();
         QCOMPARE(headers.size(), 1);
         // Header cells are made anew for each call and belong to the caller, who
-        // can only free them through the registry.
+        // can only free them through the registry (uniqueId registers them).
         const QString title = headers.first()->text(QAccessible::Name);
-        QAccessible::deleteAccessibleInterface(
-            QAccessible::registerAccessibleInterface(headers.first()));
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(headers.first()));
         QCOMPARE(title, u"Phone"_s);
     }
 
