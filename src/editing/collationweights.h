@@ -87,7 +87,7 @@ public:
 
     bool atEnd() const { return m_p >= m_end; }
 
-    const CharWeights &next() {
+    Q_ALWAYS_INLINE const CharWeights &next() {
         const CharWeights &w = *m_p < 0x80 ? m_weights.ofAscii(*m_p++) : m_weights.of(decode());
         if (w.endsPair && m_previous >= 0 && m_weights.isPair(std::uint16_t(m_previous), w.index))
             return m_weights.unknown();

@@ -1,8 +1,13 @@
 #include "sorting.h"
 
+#include "fieldbytes.h"
 #include "sortkeys.h"
+
+#include "table/textencoding.h"
+
 #include "textsort.h"
 #include "twothreads.h"
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -101,11 +106,25 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
         if (type == ColumnType::Number) {
             const sortkeys::NumberReader numbers(locale);
             for (qsizetype row = begin; row < end; ++row)
-                add(row, numbers.value(table.rawField(row, column)));
+                add(row, numbers.value(fieldOfLine(table.rawLine(row), column)));
         } else {
+            // Reading a date tries the locale's formats one by one, some tens of
+            // microseconds; the dates of a column repeat, so each text is read once.
+            constexpr qsizetype rememberedMaximum = qsizetype(1) << 18;
             const sortkeys::DateReader dates(locale);
-            for (qsizetype row = begin; row < end; ++row)
-                add(row, dates.value(table.text(row, column)));
+            QHash<QByteArrayView, std::optional<double>> read;
+            for (qsizetype row = begin; row < end; ++row) {
+                const QByteArrayView bytes = fieldOfLine(table.rawLine(row), column);
+                const auto known = read.constFind(bytes);
+                if (known != read.cend()) {
+                    add(row, *known);
+                    continue;
+                }
+                const std::optional<double> value = dates.value(textencoding::fromUtf8Text(bytes));
+                if (read.size() < rememberedMaximum)
+                    read.insert(bytes, value);
+                add(row, value);
+            }
         }
         BigVector<ValueRecord> spare;
         radixSort(records, spare);

@@ -1,6 +1,7 @@
 #include "textsort.h"
 
 #include "collationweights.h"
+#include "fieldbytes.h"
 #include "twothreads.h"
 
 #include "table/textencoding.h"
@@ -10,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -56,7 +58,7 @@ struct TextRecord {
 };
 static_assert(sizeof(TextRecord) == 24);
 
-bool operator<(const TextRecord &a, const TextRecord &b) {
+inline bool operator<(const TextRecord &a, const TextRecord &b) {
     if (a.high != b.high)
         return a.high < b.high;
     if (a.low != b.low)
@@ -64,6 +66,52 @@ bool operator<(const TextRecord &a, const TextRecord &b) {
     if (a.accents != b.accents)
         return a.accents < b.accents;
     return a.rowAndFlag < b.rowAndFlag;
+}
+
+// Byte `d` of a record's key, from the first: 0 to 7 in `high`, 8 to 15 in `low`,
+// 16 to 19 in `accents`.
+inline unsigned keyByte(const TextRecord &r, int d) {
+    if (d < 8)
+        return unsigned(r.high >> (56 - 8 * d)) & 0xFF;
+    if (d < 16)
+        return unsigned(r.low >> (120 - 8 * d)) & 0xFF;
+    return unsigned(r.accents >> (152 - 8 * d)) & 0xFF;
+}
+
+// Sorts records whose keys agree on their first `d` bytes: in place, bucket by bucket
+// on the next byte (a radix sort from the first byte), the small buckets by comparison.
+void radixSort(TextRecord *records, size_t n, int d = 0) {
+    constexpr size_t small = 64;
+    constexpr int keyBytes = 20;
+    while (n > small && d < keyBytes) {
+        std::array<size_t, 256> counts{};
+        for (size_t i = 0; i < n; ++i)
+            ++counts[keyByte(records[i], d)];
+        if (counts[keyByte(records[0], d)] == n) {
+            ++d; // all share this byte
+            continue;
+        }
+        std::array<size_t, 256> next;
+        std::array<size_t, 257> start;
+        start[0] = 0;
+        for (size_t b = 0; b < 256; ++b)
+            start[b + 1] = start[b] + counts[b];
+        std::copy(start.begin(), start.end() - 1, next.begin());
+        // Every record swaps into the bucket of its byte, once.
+        for (size_t b = 0; b < 256; ++b) {
+            while (next[b] < start[b + 1]) {
+                const unsigned byte = keyByte(records[next[b]], d);
+                if (byte == b)
+                    ++next[b];
+                else
+                    std::swap(records[next[b]], records[next[byte]++]);
+            }
+        }
+        for (size_t b = 0; b < 256; ++b)
+            radixSort(records + start[b], counts[b], d + 1);
+        return;
+    }
+    std::sort(records, records + n);
 }
 
 // An entry with a character the weights do not know within its first sixteen units:
@@ -81,7 +129,8 @@ struct TextKey {
     std::uint64_t low = 0;
     std::uint32_t accents = 0;
     bool flagged = false;
-    int pendingAt = -1; // units known before an unknown character within the key
+    bool longer = false; // the text has units beyond the key's
+    int pendingAt = -1;  // units known before an unknown character within the key
 };
 
 std::uint64_t packBigEndian(const std::uint8_t *bytes) {
@@ -91,8 +140,12 @@ std::uint64_t packBigEndian(const std::uint8_t *bytes) {
     return v;
 }
 
-TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights) {
+// The key of a text over its units from `first` on: the primary weights of sixteen of
+// them, and its accents, counted from its start, where these fit and settle the order
+// (the text ends within the sixteen, has at most two accents, all known).
+TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first = 0) {
     TextKey key;
+    const int last = first + keyUnits;       // past the units the key holds
     std::uint8_t primary[keyUnits + 3] = {}; // room for an expansion across the end
     int units = 0;
     int lastStart = 0; // where the units of the last character start
@@ -104,26 +157,35 @@ TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights) {
             // An unknown character may combine with the one before it (o and a
             // combining diaeresis are a letter of their own in Swedish): only the
             // units before that one are sure.
-            if (lastStart < keyUnits) {
+            if (lastStart < last) {
                 key.pendingAt = lastStart;
-                std::fill(primary + lastStart, primary + keyUnits, 0);
+                std::fill(primary + std::max(lastStart - first, 0), primary + keyUnits, 0);
             } else {
                 key.flagged = true;
+                key.longer = true;
             }
             break;
         }
-        if (lastStart >= keyUnits || units > keyUnits) {
+        if (lastStart >= last || units > last) {
             // A known character after those in the key settles them.
             key.flagged = true;
+            key.longer = true;
             break;
         }
         lastStart = units;
+        if (w.count == 1 && w.units[0].secondary == 1) {
+            // The common case: one plain letter.
+            if (units >= first && units < last)
+                primary[units - first] = w.units[0].primary;
+            ++units;
+            continue;
+        }
         for (int i = 0; i < w.count; ++i) {
             const CollationUnit u = w.units[size_t(i)];
-            if (units < keyUnits + 3)
-                primary[units] = u.primary;
+            if (units >= first && units < last + 3)
+                primary[units - first] = u.primary;
             if (u.secondary != 1) {
-                if (u.secondary == 0 || accents == 2 || units >= keyUnits) {
+                if (u.secondary == 0 || accents == 2 || units >= last) {
                     key.flagged = true;
                 } else {
                     const std::uint32_t entry = ((0xFFu - std::uint32_t(units)) << 8) | u.secondary;
@@ -134,8 +196,10 @@ TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights) {
             ++units;
         }
     }
-    if (units > keyUnits)
+    if (units > last) {
         key.flagged = true;
+        key.longer = true;
+    }
     key.high = packBigEndian(primary);
     key.low = packBigEndian(primary + 8);
     return key;
@@ -166,7 +230,7 @@ class ColumnTexts {
 public:
     ColumnTexts(const Table &table, int column) : m_table(table), m_column(column) {}
     qsizetype size() const { return m_table.entryCount(); }
-    QByteArrayView bytes(qsizetype i) const { return m_table.rawField(i, m_column); }
+    QByteArrayView bytes(qsizetype i) const { return fieldOfLine(m_table.rawLine(i), m_column); }
     // Asks for an entry's bytes ahead of their use: visiting entries out of their order
     // otherwise waits on memory at every one.
     void prefetch(qsizetype i) const {
@@ -194,17 +258,85 @@ private:
     const std::vector<QByteArrayView> &m_texts;
 };
 
-// Puts the texts of one run of equal primary keys in their exact order: each text
-// gets its full weights once and the run is ordered by those, the collator deciding
-// where they stop or leave the accents open.
+// Puts the texts of one run of equal primary keys in their exact order: by the keys of
+// their next sixteen units, and so on for runs that still tie; after a few rounds, or
+// where a text holds an unknown character, each text gets its full weights and the
+// collator decides where they stop or leave the accents open.
 template <typename Texts> class RunResolver {
 public:
     RunResolver(const Texts &texts, const CollationWeights &weights, const QLocale &collation)
         : m_texts(texts), m_weights(weights), m_collator(textCollator(collation)) {}
 
-    // Orders the texts items[0, count), writing whether each equals the one before
-    // into `same`.
+    // Orders the texts items[0, count), whose first sixteen primary weights are the
+    // same, writing whether each equals the one before into `same`.
     void resolve(qsizetype *items, std::uint8_t *same, qsizetype count) {
+        resolveFrom(1, items, same, count);
+    }
+
+private:
+    static constexpr int keyRounds = 4;
+
+    struct RoundRecord {
+        TextRecord key;
+        bool longer; // the text goes on beyond the round's units
+        bool operator<(const RoundRecord &other) const { return key < other.key; }
+    };
+
+    // Orders by the keys of units from round * 16 on. Where the keys of a run leave
+    // its order open only for want of accents (no text goes on beyond them), later
+    // keys would not help: its texts get their full weights at once.
+    void resolveFrom(int round, qsizetype *items, std::uint8_t *same, qsizetype count) {
+        if (round >= keyRounds) {
+            resolveExactly(items, same, count);
+            return;
+        }
+        constexpr qsizetype ahead = 8;
+        std::vector<RoundRecord> &records = m_records[size_t(round)];
+        records.clear();
+        for (qsizetype k = 0; k < std::min(count, ahead); ++k)
+            m_texts.prefetch(items[k]);
+        for (qsizetype k = 0; k < count; ++k) {
+            if (k + ahead < count)
+                m_texts.prefetch(items[k + ahead]);
+            const TextKey key = makeKey(m_texts.bytes(items[k]), m_weights, round * keyUnits);
+            if (key.pendingAt >= 0) {
+                resolveExactly(items, same, count);
+                return;
+            }
+            records.push_back({{key.high, key.low, key.accents,
+                                std::uint32_t(items[k]) | (key.flagged ? flaggedBit : 0)},
+                               key.longer});
+        }
+        std::sort(records.begin(), records.end());
+        for (qsizetype k = 0; k < count; ++k) {
+            const TextRecord &r = records[size_t(k)].key;
+            items[k] = qsizetype(r.rowAndFlag & ~flaggedBit);
+            const TextRecord *before = k > 0 ? &records[size_t(k - 1)].key : nullptr;
+            same[k] = before && before->high == r.high && before->low == r.low &&
+                      before->accents == r.accents;
+        }
+        for (qsizetype begin = 0; begin < count;) {
+            const TextRecord &first = records[size_t(begin)].key;
+            bool flagged = false;
+            bool goesOn = false;
+            qsizetype end = begin;
+            for (; end < count && records[size_t(end)].key.high == first.high &&
+                   records[size_t(end)].key.low == first.low;
+                 ++end) {
+                flagged = flagged || (records[size_t(end)].key.rowAndFlag & flaggedBit);
+                goesOn = goesOn || records[size_t(end)].longer;
+            }
+            if (flagged && end - begin > 1) {
+                if (goesOn)
+                    resolveFrom(round + 1, items + begin, same + begin, end - begin);
+                else
+                    resolveExactly(items + begin, same + begin, end - begin);
+            }
+            begin = end;
+        }
+    }
+
+    void resolveExactly(qsizetype *items, std::uint8_t *same, qsizetype count) {
         constexpr qsizetype ahead = 8;
         m_entries.clear();
         m_pool.clear();
@@ -231,7 +363,6 @@ public:
         }
     }
 
-private:
     struct Entry {
         qsizetype item = 0;
         QByteArrayView bytes;
@@ -301,6 +432,7 @@ private:
     const Texts &m_texts;
     const CollationWeights &m_weights;
     QCollator m_collator;
+    std::array<std::vector<RoundRecord>, keyRounds> m_records;
     std::vector<Entry> m_entries;
     std::vector<std::uint8_t> m_pool;
     std::vector<std::uint8_t> m_secondary;
@@ -356,7 +488,7 @@ private:
                 half.records.push_back({key.high, key.low, key.accents,
                                         std::uint32_t(i) | (key.flagged ? flaggedBit : 0)});
         }
-        std::sort(half.records.begin(), half.records.end());
+        radixSort(half.records.data(), half.records.size());
     }
 
     // Sorts the keys in two halves and merges them into m_items, noting in m_same

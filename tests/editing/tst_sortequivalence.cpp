@@ -2,6 +2,7 @@
 // every pair of texts with the collator, or every pair of values, on generated tables
 // full of the texts that trip up collation.
 #include "editing/collationweights.h"
+#include "editing/fieldbytes.h"
 #include "editing/sorting.h"
 #include "editing/sortkeys.h"
 #include "table/table.h"
@@ -266,6 +267,55 @@ private Q_SLOTS:
         for (int i = 0; i < 30000; ++i)
             table.addEntry(names[random.bounded(int(names.size()))]);
         compareBothWays(table, 0, collatorOrder);
+    }
+
+    // Texts that agree far beyond a key's length, some differing only in accents
+    // early on: they go through keys of later letters, then through full weights.
+    void longSharedStartsEqualCollator() {
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        const QStringList starts = {
+            u"The quick brown fox jumps over the lazy dog and then runs far away "_s,
+            u"The quick br\u00f6wn fox jumps over the lazy dog and then runs far away "_s,
+            u"the quick brown fox jumps over the lazy dog and then runs far away "_s,
+            u"The quick brown fox jumps over the lazy dog"_s};
+        QRandomGenerator random(21);
+        Table table;
+        table.addColumn(u"Key"_s);
+        for (int i = 0; i < 6000; ++i) {
+            QString text = starts[random.bounded(int(starts.size()))];
+            for (int k = int(random.bounded(4)); k > 0; --k)
+                text += (random.bounded(2) ? plainPieces : accented)[random.bounded(8)];
+            table.addEntry(text);
+        }
+        compareBothWays(table, 0, collatorOrder);
+    }
+
+    // The field finder of the sorts against the table's own, on lines of every byte.
+    void fieldBytesEqualRawField() {
+        QRandomGenerator random(31);
+        const QByteArray bytes = QByteArrayLiteral("\t\t\x08\x09\x89\xff\x00"
+                                                   "a\xc3\xa9 ");
+        Table table;
+        table.addColumn(u"Key"_s);
+        QByteArray arena;
+        QList<std::pair<qsizetype, qsizetype>> places;
+        for (int i = 0; i < 2000; ++i) {
+            const qsizetype start = arena.size();
+            for (int k = int(random.bounded(40)); k > 0; --k)
+                arena.append(bytes[random.bounded(int(bytes.size()))]);
+            places.append({start, arena.size() - start});
+        }
+        table.adoptArena(std::move(arena));
+        for (const auto &[offset, length] : places)
+            table.appendRawLine(offset, length);
+        for (qsizetype row = 0; row < table.entryCount(); ++row) {
+            for (int field = 0; field < 30; ++field) {
+                const QByteArrayView want = table.rawField(row, field);
+                const QByteArrayView got = fieldOfLine(table.rawLine(row), field);
+                QVERIFY2(got == want && (got.isEmpty() || got.data() == want.data()),
+                         qPrintable(QStringLiteral("row %1 field %2").arg(row).arg(field)));
+            }
+        }
     }
 
     // Bytes that are not UTF-8 read as the replacement character, as Table::text gives them.
