@@ -2,11 +2,11 @@
 
 #include "fieldbytes.h"
 #include "sortkeys.h"
+#include "textsort.h"
+#include "twothreads.h"
 
 #include "table/textencoding.h"
 
-#include "textsort.h"
-#include "twothreads.h"
 #include <QHash>
 
 #include <algorithm>

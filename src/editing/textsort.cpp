@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <string_view>
 
 namespace velmora {
 
@@ -276,6 +275,21 @@ public:
 private:
     static constexpr int keyRounds = 4;
 
+    // Calls `use(item)` for items[0, count), asking for the bytes of those a few ahead
+    // meanwhile, until `use` returns false; false then.
+    template <typename Use> bool visit(const qsizetype *items, qsizetype count, Use use) {
+        constexpr qsizetype ahead = 8;
+        for (qsizetype k = 0; k < std::min(count, ahead); ++k)
+            m_texts.prefetch(items[k]);
+        for (qsizetype k = 0; k < count; ++k) {
+            if (k + ahead < count)
+                m_texts.prefetch(items[k + ahead]);
+            if (!use(items[k]))
+                return false;
+        }
+        return true;
+    }
+
     struct RoundRecord {
         TextRecord key;
         bool longer; // the text goes on beyond the round's units
@@ -290,22 +304,18 @@ private:
             resolveExactly(items, same, count);
             return;
         }
-        constexpr qsizetype ahead = 8;
         std::vector<RoundRecord> &records = m_records[size_t(round)];
         records.clear();
-        for (qsizetype k = 0; k < std::min(count, ahead); ++k)
-            m_texts.prefetch(items[k]);
-        for (qsizetype k = 0; k < count; ++k) {
-            if (k + ahead < count)
-                m_texts.prefetch(items[k + ahead]);
-            const TextKey key = makeKey(m_texts.bytes(items[k]), m_weights, round * keyUnits);
-            if (key.pendingAt >= 0) {
-                resolveExactly(items, same, count);
-                return;
-            }
+        const bool keyed = visit(items, count, [&](qsizetype item) {
+            const TextKey key = makeKey(m_texts.bytes(item), m_weights, round * keyUnits);
             records.push_back({{key.high, key.low, key.accents,
-                                std::uint32_t(items[k]) | (key.flagged ? flaggedBit : 0)},
+                                std::uint32_t(item) | (key.flagged ? flaggedBit : 0)},
                                key.longer});
+            return key.pendingAt < 0;
+        });
+        if (!keyed) {
+            resolveExactly(items, same, count);
+            return;
         }
         std::sort(records.begin(), records.end());
         for (qsizetype k = 0; k < count; ++k) {
@@ -337,16 +347,12 @@ private:
     }
 
     void resolveExactly(qsizetype *items, std::uint8_t *same, qsizetype count) {
-        constexpr qsizetype ahead = 8;
         m_entries.clear();
         m_pool.clear();
-        for (qsizetype k = 0; k < std::min(count, ahead); ++k)
-            m_texts.prefetch(items[k]);
-        for (qsizetype k = 0; k < count; ++k) {
-            if (k + ahead < count)
-                m_texts.prefetch(items[k + ahead]);
-            add(items[k]);
-        }
+        visit(items, count, [&](qsizetype item) {
+            add(item);
+            return true;
+        });
         m_order.resize(size_t(count));
         for (size_t k = 0; k < m_order.size(); ++k)
             m_order[k] = std::uint32_t(k);

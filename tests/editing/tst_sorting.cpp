@@ -189,6 +189,21 @@ private Q_SLOTS:
         QCOMPARE(sortPermutation(table, 1, false), (std::vector<qsizetype>{0, 1, 2}));
     }
 
+    void tinyTablesOfEveryType_data() {
+        QTest::addColumn<ColumnType>("type");
+        QTest::newRow("text") << ColumnType::Text;
+        QTest::newRow("number") << ColumnType::Number;
+        QTest::newRow("date") << ColumnType::Date;
+    }
+    void tinyTablesOfEveryType() {
+        QFETCH(ColumnType, type);
+        for (bool descending : {false, true}) {
+            QCOMPARE(sortPermutation(tableOf({}, type), 0, descending), std::vector<qsizetype>{});
+            QCOMPARE(sortPermutation(tableOf({u"x"_s}, type), 0, descending),
+                     std::vector<qsizetype>{0});
+        }
+    }
+
     void columnOutsideTheTableKeepsTheOrder() {
         const Table table = tableOf({u"b"_s, u"a"_s});
         QCOMPARE(sortPermutation(table, 3, false), (std::vector<qsizetype>{0, 1}));
