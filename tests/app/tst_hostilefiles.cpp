@@ -106,8 +106,9 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
 
 // The start of a PNG image: signature and header chunk, then compressed-looking data.
 QByteArray image() {
-    return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\0\0\x01\0\x08\x06\0\0\0", 33) +
-           randomBytes(64 * 1024, 7);
+    static constexpr char header[] =
+        "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\0\0\x01\0\x08\x06\0\0\0";
+    return QByteArray(header, sizeof(header) - 1) + randomBytes(64 * 1024, 7);
 }
 
 QByteArray wideTable(int columns) {
