@@ -11,6 +11,8 @@ void KeptTexts::keep(QStringView key, const QString &value) {
     m_texts.insert(key.toString(), value);
 }
 
-QString KeptTexts::text(QStringView key) const { return m_texts.value(key.toString()); }
+QString KeptTexts::text(QStringView key) const {
+    return m_texts.value(key.toString());
+}
 
 } // namespace velmora
