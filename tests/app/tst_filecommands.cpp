@@ -1,3 +1,4 @@
+#include "dialogfixture.h"
 #include "scriptedprompts.h"
 
 #include "app/windowcontext.h"
@@ -20,26 +21,11 @@ using velmora::msgbox::resultYes;
 namespace {
 
 // A table view with the commands over it, in a folder of its own.
-struct Fixture {
-    QTemporaryDir dir;
-    velmora::TableModel model;
-    velmora::TableView view;
-    velmora::HiddenFields fields;
-    velmora::KeptTexts kept;
-    ScriptedPrompts prompts;
-    velmora::WindowContext context;
+struct Fixture : DialogFixture {
     std::unique_ptr<velmora::FileCommands> files;
+    QTemporaryDir &dir = folder;
 
-    Fixture() {
-        view.setTableModel(&model);
-        context.listView = &view;
-        context.model = &model;
-        context.fields = &fields;
-        context.kept = &kept;
-        context.prompts = &prompts;
-        context.programFolder = dir.path();
-        files = std::make_unique<velmora::FileCommands>(context, dir.path());
-    }
+    Fixture() { files = std::make_unique<velmora::FileCommands>(context, dir.path()); }
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
