@@ -279,7 +279,8 @@ struct Probe {
 static_assert(2 * maxUnits <= 8);
 
 std::vector<Probe> probesOf(const WeightMap &weights,
-                            const std::set<std::pair<char32_t, char32_t>> &pairs) {
+                            const std::set<std::pair<char32_t, char32_t>> &pairs,
+                            bool accentsFromEnd) {
     const std::vector<std::pair<char32_t, CharWeights>> alphabet(weights.begin(), weights.end());
     std::vector<Probe> probes;
     probes.reserve(alphabet.size() * (alphabet.size() + 1));
@@ -287,18 +288,20 @@ std::vector<Probe> probesOf(const WeightMap &weights,
         Probe p;
         bool known = true;
         int units = 0;
+        std::array<std::uint8_t, 2 * maxUnits> secondary{};
         for (size_t letter : letters) {
             const auto &[ch, w] = alphabet[letter];
             p.chars[p.length++] = char16_t(ch);
             for (int i = 0; i < w.count; ++i, ++units) {
-                const int shift = 56 - 8 * units;
-                p.primary |= std::uint64_t(w.units[size_t(i)].primary) << shift;
-                p.secondary |= std::uint64_t(w.units[size_t(i)].secondary) << shift;
+                p.primary |= std::uint64_t(w.units[size_t(i)].primary) << (56 - 8 * units);
+                secondary[size_t(units)] = w.units[size_t(i)].secondary;
                 known = known && w.units[size_t(i)].secondary != 0;
             }
         }
-        if (!known)
-            p.secondary = 0;
+        if (accentsFromEnd)
+            std::reverse(secondary.begin(), secondary.begin() + units);
+        for (int i = 0; known && i < units; ++i)
+            p.secondary |= std::uint64_t(secondary[size_t(i)]) << (56 - 8 * i);
         probes.push_back(p);
     };
     for (size_t a = 0; a < alphabet.size(); ++a) {
@@ -327,8 +330,9 @@ struct Verdict {
 // all neighbours means the weights order these texts exactly as it does. Where they
 // disagree, a text of two characters is taken for a pair read as one letter, and
 // texts of one character for characters with wrong weights.
-Verdict check(const QCollator &collator, const WeightMap &weights, const PairSet &pairs) {
-    std::vector<Probe> probes = probesOf(weights, pairs);
+Verdict check(const QCollator &collator, const WeightMap &weights, const PairSet &pairs,
+              bool accentsFromEnd) {
+    std::vector<Probe> probes = probesOf(weights, pairs, accentsFromEnd);
     const auto byWeights = [&](const Probe &a, const Probe &b) {
         if (a.primary != b.primary)
             return a.primary < b.primary ? -1 : 1;
@@ -381,6 +385,59 @@ Verdict check(const QCollator &collator, const WeightMap &weights, const PairSet
     return verdict;
 }
 
+enum class AccentOrder { FromStart, FromEnd, Unclear };
+
+// Which accent decides between texts of the same letters, the first or the last, as
+// the collator has it: "éxe" and "exé" tell, for a few letters with an accent.
+AccentOrder accentOrder(const QCollator &collator, const WeightMap &weights) {
+    std::map<int, std::pair<char32_t, char32_t>> plainAndAccented; // by primary weight
+    for (const auto &[ch, w] : weights) {
+        if (w.count != 1)
+            continue;
+        auto &[plain, accented] = plainAndAccented[w.units[0].primary];
+        if (w.units[0].secondary == 1 && !plain)
+            plain = ch;
+        else if (w.units[0].secondary > 1 && !accented)
+            accented = ch;
+    }
+    int fromStart = 0;
+    int fromEnd = 0;
+    int neither = 0;
+    char32_t between = 0; // a plain letter of the class before
+    for (const auto &[primary, letters] : plainAndAccented) {
+        const auto &[plain, accented] = letters;
+        if (plain && accented && between) {
+            const QString x = textOf(plain);
+            const QString accentedX = textOf(accented);
+            const QString b = textOf(between);
+            const int c = collator.compare(accentedX + b + x, x + b + accentedX);
+            if (c > 0)
+                ++fromStart;
+            else if (c < 0)
+                ++fromEnd;
+            else
+                ++neither;
+            if (fromStart + fromEnd + neither >= 3)
+                break;
+        }
+        if (plain)
+            between = plain;
+    }
+    if (neither > 0 || (fromStart > 0 && fromEnd > 0))
+        return AccentOrder::Unclear;
+    return fromEnd > 0 ? AccentOrder::FromEnd : AccentOrder::FromStart;
+}
+
+// Leaves the accents to the collator: every letter with one gets an unknown accent.
+void forgetAccents(WeightMap &weights) {
+    for (auto &[ch, w] : weights) {
+        for (int i = 0; i < w.count; ++i) {
+            if (w.units[size_t(i)].secondary > 1)
+                w.units[size_t(i)].secondary = 0;
+        }
+    }
+}
+
 bool sameWeights(const CharWeights &a, const CharWeights &b) {
     if (a.count != b.count)
         return false;
@@ -420,9 +477,14 @@ CollationWeights::CollationWeights(const QCollator &collator) {
     bool settled = false;
     bool derive = true;
     for (int round = 0; round < maxRounds && !settled; ++round) {
-        if (derive)
+        if (derive) {
             weights = Derivation(collator, chars).run();
-        const Verdict verdict = check(collator, weights, pairs);
+            const AccentOrder order = accentOrder(collator, weights);
+            if (order == AccentOrder::Unclear)
+                forgetAccents(weights);
+            m_accentsFromEnd = order == AccentOrder::FromEnd;
+        }
+        const Verdict verdict = check(collator, weights, pairs, m_accentsFromEnd);
         settled = verdict.clean();
         addPairs(verdict.pairs, weights, pairs);
         std::erase_if(chars, [&](char32_t ch) { return verdict.chars.count(ch) > 0; });

@@ -61,6 +61,10 @@ public:
         return m_pairs[size_t(first) * indexCount + second];
     }
 
+    // Whether accents count from the end of a text, as in Canadian French: between
+    // texts of equal letters, the last accent that differs decides.
+    bool accentsFromEnd() const { return m_accentsFromEnd; }
+
     // Characters with known weights.
     int knownCount() const;
 
@@ -73,6 +77,7 @@ private:
     std::array<CharWeights, 32> m_extraWeights{};
     int m_extraCount = 0;
     CharWeights m_unknown{};
+    bool m_accentsFromEnd = false;
     std::bitset<size_t(indexCount) * indexCount> m_pairs;
 };
 

@@ -47,8 +47,10 @@ enum Mark : std::uint8_t {
 
 // The key of one entry. Ordered by (high, low): the primary weights of the first
 // sixteen units, zero after the text's end; then `accents`: up to two units with an
-// accent, as (255 - position, secondary weight), the first in the upper half. An
-// earlier accent sorts later, as a text with the plain letter there is less.
+// accent, as (255 - position, secondary weight), the first in the upper half, where
+// positions count from where the collator starts comparing accents (the text's start,
+// or its end in Canadian French). An accent nearer that start sorts later, as a text
+// with the plain letter there is less.
 struct TextRecord {
     std::uint64_t high;
     std::uint64_t low;
@@ -148,6 +150,8 @@ TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first
     std::uint8_t primary[keyUnits + 3] = {}; // room for an expansion across the end
     int units = 0;
     int lastStart = 0; // where the units of the last character start
+    std::array<int, 2> accentAt{};
+    std::array<std::uint8_t, 2> accent{};
     int accents = 0;
     WeightedChars chars(bytes, weights);
     while (!chars.atEnd()) {
@@ -187,9 +191,8 @@ TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first
                 if (u.secondary == 0 || accents == 2 || units >= last) {
                     key.flagged = true;
                 } else {
-                    const std::uint32_t entry = ((0xFFu - std::uint32_t(units)) << 8) | u.secondary;
-                    key.accents |= accents == 0 ? entry << 16 : entry;
-                    ++accents;
+                    accentAt[size_t(accents)] = units;
+                    accent[size_t(accents++)] = u.secondary;
                 }
             }
             ++units;
@@ -198,6 +201,15 @@ TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first
     if (units > last) {
         key.flagged = true;
         key.longer = true;
+    }
+    // Each accent as (255 - its distance from where accents count, its weight), the one
+    // that counts first in the upper half. A key that leaves the order open needs none.
+    for (int i = 0; i < accents && !key.flagged; ++i) {
+        const bool fromEnd = weights.accentsFromEnd();
+        const int at = fromEnd ? accents - 1 - i : i;
+        const int distance = fromEnd ? units - 1 - accentAt[size_t(at)] : accentAt[size_t(at)];
+        const std::uint32_t entry = ((0xFFu - std::uint32_t(distance)) << 8) | accent[size_t(at)];
+        key.accents |= i == 0 ? entry << 16 : entry;
     }
     key.high = packBigEndian(primary);
     key.low = packBigEndian(primary + 8);
@@ -404,6 +416,8 @@ private:
             }
         }
         e.units = qsizetype(m_secondary.size());
+        if (m_weights.accentsFromEnd())
+            std::reverse(m_secondary.begin(), m_secondary.end());
         m_pool.insert(m_pool.end(), m_secondary.begin(), m_secondary.end());
         m_entries.push_back(std::move(e));
     }

@@ -180,9 +180,14 @@ void compareBothWays(const Table &table, int column, Reference reference) {
     }
 }
 
+// Locales whose collation has letters of their own, contractions, accents that count
+// from the end (Canadian French), other scripts first, or none at all (C).
 const QStringList locales = {u"en_US"_s, u"de_DE"_s, u"fr_FR"_s, u"es_ES"_s, u"sv_SE"_s,
                              u"da_DK"_s, u"cs_CZ"_s, u"hu_HU"_s, u"tr_TR"_s, u"pl_PL"_s,
                              u"lt_LT"_s, u"is_IS"_s, u"ja_JP"_s, u"C"_s};
+const QStringList moreLocales = {u"fr_CA"_s, u"vi_VN"_s, u"cy_GB"_s, u"hr_HR"_s, u"sk_SK"_s,
+                                 u"fi_FI"_s, u"nb_NO"_s, u"et_EE"_s, u"lv_LV"_s, u"ro_RO"_s,
+                                 u"ru_RU"_s, u"el_GR"_s, u"zh_CN"_s, u"ko_KR"_s, u"he_IL"_s};
 
 // The units of a text by the weights, or nothing where a character is unknown.
 std::optional<std::pair<QByteArray, QByteArray>> unitsOf(const CollationWeights &weights,
@@ -224,6 +229,8 @@ private Q_SLOTS:
                 QTest::addRow("%s seed %u", qPrintable(locale), seed)
                     << locale << seed << 3000 << 0;
         }
+        for (const QString &locale : moreLocales)
+            QTest::addRow("%s", qPrintable(locale)) << locale << 4u << 3000 << 0;
         // Large enough for the two-thread path.
         QTest::newRow("en_US two threads") << u"en_US"_s << 7u << 45000 << 0;
         QTest::newRow("da_DK two threads") << u"da_DK"_s << 8u << 45000 << 0;
@@ -266,6 +273,37 @@ private Q_SLOTS:
         QRandomGenerator random(5);
         for (int i = 0; i < 30000; ++i)
             table.addEntry(names[random.bounded(int(names.size()))]);
+        compareBothWays(table, 0, collatorOrder);
+    }
+
+    // Texts of the same letters with accents in every place: the first accent that
+    // differs decides in French, the last one in Canadian French. Short texts, and
+    // texts longer than a key, where the accents come after it.
+    void accentPlacesEqualCollator_data() {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale : {u"fr_FR"_s, u"fr_CA"_s, u"en_US"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void accentPlacesEqualCollator() {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const QStringList letters = {u"e"_s, u"\u00e9"_s, u"\u00e8"_s, u"x"_s, u"E"_s};
+        QStringList texts = {QString()};
+        for (int length = 1; length <= 4; ++length) {
+            const QStringList shorter = texts;
+            for (const QString &start : shorter) {
+                if (start.size() == length - 1) {
+                    for (const QString &letter : letters)
+                        texts.append(start + letter);
+                }
+            }
+        }
+        Table table;
+        table.addColumn(u"Key"_s);
+        for (const QString &text : texts) {
+            table.addEntry(text);
+            table.addEntry(u"Lorem ipsum dolor sit amet "_s + text);
+        }
         compareBothWays(table, 0, collatorOrder);
     }
 
@@ -343,7 +381,7 @@ private Q_SLOTS:
     // where they are equal (accents known), the collator finds the texts equal.
     void weightsNeverContradictCollator_data() {
         QTest::addColumn<QString>("locale");
-        for (const QString &locale : locales)
+        for (const QString &locale : locales + moreLocales)
             QTest::newRow(qPrintable(locale)) << locale;
     }
     void weightsNeverContradictCollator() {
