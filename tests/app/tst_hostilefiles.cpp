@@ -1,4 +1,5 @@
 #include "asnobody.h"
+#include "filebytes.h"
 #include "scriptedprompts.h"
 
 #include "app/principal.h"
@@ -24,6 +25,10 @@ using namespace Qt::StringLiterals;
 using velmora::principal;
 
 namespace {
+
+using filebytes::randomBytes;
+using filebytes::read;
+using filebytes::write;
 
 // Answers the open dialog, then removes the chosen file before the program reads it.
 class VanishingPrompts : public ScriptedPrompts {
@@ -96,14 +101,6 @@ bool holdsReplacementCharacter(const Shown &table) {
     return false;
 }
 
-QByteArray randomBytes(qsizetype size, quint32 seed) {
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &b : bytes)
-        b = char(random.bounded(256));
-    return bytes;
-}
-
 // The start of a PNG image: signature and header chunk, then compressed-looking data.
 QByteArray image() {
     static constexpr char header[] =
@@ -171,16 +168,6 @@ struct Window {
         window->grab();
     }
 };
-
-bool write(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray read(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The one failure message: stop icon, the program's title, the reason and the file.
 void verifyOneFailure(const ScriptedPrompts &prompts, const QString &reason, const QString &path) {

@@ -1,4 +1,5 @@
 #include "asnobody.h"
+#include "filebytes.h"
 #include "scriptedprompts.h"
 
 #include "app/principal.h"
@@ -23,23 +24,9 @@ using velmora::principal;
 
 namespace {
 
-QByteArray randomBytes(qsizetype size, quint32 seed) {
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &b : bytes)
-        b = char(random.bounded(256));
-    return bytes;
-}
-
-bool write(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray read(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using filebytes::randomBytes;
+using filebytes::read;
+using filebytes::write;
 
 bool setMode(const QString &path, mode_t mode) {
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
