@@ -1,6 +1,7 @@
 // Any bytes read as a table file. Writing that table and reading the bytes back
 // must give the same titles and the same shown fields of every entry, and a second
-// write must repeat the first byte for byte: a save never changes a table.
+// write must repeat the first byte for byte: a save never changes a table. Tight
+// limits decide only whether the bytes are read, never what is read from them.
 #include "table/tablefile.h"
 
 #include <QByteArray>
@@ -65,5 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     if (tablefile::toBytes(second) != written)
         fail("a second write differs from the first");
+
+    tablefile::ParseLimits tight;
+    tight.lineBytes = 24;
+    tight.columns = 3;
+    tight.memoryBytes = 4 * qint64(size) + 200;
+    Table limited;
+    if (!tablefile::parse(input, limited, tight).isEmpty()) {
+        if (limited.entryCount() != 0 || limited.columnCount() != 0)
+            fail("a refused read left a table");
+        return 0;
+    }
+    if (limited.columnCount() != first.columnCount() || limited.entryCount() != first.entryCount())
+        fail("a read within the limits differs");
+    for (qsizetype r = 0; r < first.entryCount(); ++r) {
+        if (limited.rawLine(r) != first.rawLine(r))
+            fail("a read within the limits differs", r);
+        if (limited.rawLine(r).size() > tight.lineBytes)
+            fail("an entry past the line limit", r);
+    }
     return 0;
 }

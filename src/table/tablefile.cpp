@@ -13,6 +13,11 @@
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #endif
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -122,14 +127,17 @@ const char *pastLineEnd(const char *at, const char *end, bool lfMode) {
 
 // Points entries firstRow, firstRow + 1, ... at the lines of base[from, to), which
 // starts at a line start; blank lines hold no entry. Returns how many entries it set.
+// A line longer than `maxLine` bytes gets no entry and sets `tooLong`.
 qsizetype indexLines(Table &table, qsizetype firstRow, const char *base, qsizetype from,
-                     qsizetype to, bool lfMode) {
+                     qsizetype to, bool lfMode, qint64 maxLine, bool &tooLong) {
     const char stop = lfMode ? '\n' : '\r';
     const char *end = base + to;
     const char *lineStart = base + from;
     qsizetype row = firstRow;
     auto lineEndsAt = [&](const char *eol) {
-        if (eol > lineStart)
+        if (eol - lineStart > maxLine)
+            tooLong = true;
+        else if (eol > lineStart)
             table.setRawLine(row++, lineStart - base, eol - lineStart);
         lineStart = eol + 1;
         if (!lfMode && lineStart < end && *lineStart == '\n')
@@ -377,6 +385,11 @@ qint64 physicalMemoryBytes() {
     const qint64 pageSize = sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0)
         return pages * pageSize;
+#elif defined(Q_OS_WIN)
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    if (GlobalMemoryStatusEx(&status))
+        return qint64(status.ullTotalPhys);
 #endif
     return 0;
 }
@@ -391,6 +404,10 @@ qint64 readLimitBytes() {
     return readLimitBytes(physicalMemoryBytes());
 }
 
+qint64 tableMemoryLimitBytes(qint64 physicalMemoryBytes) {
+    return readLimitBytes(physicalMemoryBytes) / 2 * 3;
+}
+
 FileResult checkReadSize(qint64 fileSize, qint64 physicalMemoryBytes, const QString &path) {
     const qint64 limit = readLimitBytes(physicalMemoryBytes);
     if (fileSize <= limit)
@@ -403,7 +420,14 @@ FileResult checkReadSize(qint64 fileSize, qint64 physicalMemoryBytes, const QStr
         path));
 }
 
-void parse(QByteArray bytes, Table &table) {
+qint64 tableMemoryBytes(qint64 utf8Bytes, qint64 lines, qint64 columns) {
+    // A column: its record, its title's string and the view's section.
+    constexpr qint64 perColumn = qint64(sizeof(Column)) + 64;
+    constexpr qint64 perLine = 12;
+    return utf8Bytes + perLine * lines + perColumn * columns;
+}
+
+QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     table.clear();
     const bool marked = textencoding::hasUtf8Bom(bytes);
     const qsizetype begin = marked ? 3 : 0;
@@ -444,6 +468,27 @@ void parse(QByteArray bytes, Table &table) {
     else if (!summary.ascii && summary.validUtf8)
         encoding = TextEncoding::Utf8;
     table.setEncoding(encoding);
+
+    // Refused before the table takes any memory: too much, or more columns than a
+    // position can count. TABs are ASCII, so the header counts the same before widening.
+    const qsizetype growth = encoding == TextEncoding::Windows1252 ? summary.windows1252Growth : 0;
+    const void *rawHeaderStop = std::memchr(data + begin, stop, size_t(bytes.size() - begin));
+    const char *rawHeaderEnd =
+        rawHeaderStop ? static_cast<const char *>(rawHeaderStop) : data + bytes.size();
+    const qint64 columns = countByte(data + begin, rawHeaderEnd, '\t');
+    const qint64 need =
+        tableMemoryBytes(bytes.size() + growth, first.breaks + second.breaks + 1, columns);
+    if (need > limits.memoryBytes) {
+        const QLocale locale;
+        return u"Out of memory (the table would take %1; this computer holds tables of up to %2)"_s
+            .arg(locale.formattedDataSize(need, 1, QLocale::DataSizeTraditionalFormat),
+                 locale.formattedDataSize(limits.memoryBytes, 1,
+                                          QLocale::DataSizeTraditionalFormat));
+    }
+    if (columns > limits.columns)
+        return u"Overflow (the file has %1 columns; a table holds up to %2)"_s.arg(columns).arg(
+            limits.columns);
+
     if (encoding == TextEncoding::Windows1252 && summary.windows1252Growth > 0) {
         const qsizetype growthBefore = first.summary.windows1252Growth;
         const bool halves = split < bytes.size();
@@ -466,7 +511,7 @@ void parse(QByteArray bytes, Table &table) {
     }
     const qsizetype body = pastLineEnd(data + begin, end, lfMode) - data;
     if (body >= bytes.size())
-        return;
+        return {};
 
     const qsizetype size = bytes.size();
     table.adoptArena(std::move(bytes)); // the same buffer: `data` stays valid
@@ -475,14 +520,28 @@ void parse(QByteArray bytes, Table &table) {
     table.appendRawLines(firstRoom + secondRoom);
     qsizetype firstCount = 0;
     qsizetype secondCount = 0;
+    bool firstTooLong = false;
+    bool secondTooLong = false;
+    const qint64 maxLine = limits.lineBytes;
     if (split < size) {
-        runOnTwo([&] { firstCount = indexLines(table, 0, data, body, split, lfMode); },
-                 [&] { secondCount = indexLines(table, firstRoom, data, split, size, lfMode); });
+        runOnTwo(
+            [&] {
+                firstCount = indexLines(table, 0, data, body, split, lfMode, maxLine, firstTooLong);
+            },
+            [&] {
+                secondCount =
+                    indexLines(table, firstRoom, data, split, size, lfMode, maxLine, secondTooLong);
+            });
     } else {
-        firstCount = indexLines(table, 0, data, body, size, lfMode);
+        firstCount = indexLines(table, 0, data, body, size, lfMode, maxLine, firstTooLong);
+    }
+    if (firstTooLong || secondTooLong) {
+        table.clear();
+        return u"Out of string space (an entry is longer than %1 bytes)"_s.arg(maxLine);
     }
     table.removeEntries(firstRoom + secondCount, secondRoom - secondCount);
     table.removeEntries(firstCount, firstRoom - firstCount);
+    return {};
 }
 
 namespace {
@@ -517,18 +576,21 @@ QString readAll(QIODevice &device, qint64 size, QByteArray &bytes, const Progres
 
 FileResult tableFromBytes(QByteArray bytes, const QString &readError, const QString &path,
                           Table &table) {
+    ParseLimits limits;
+    limits.memoryBytes = tableMemoryLimitBytes(physicalMemoryBytes());
     if (!readError.isEmpty()) {
         // Keep the complete lines read before the failure.
         const qsizetype lastBreak = std::max(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));
         bytes.truncate(lastBreak < 0 ? 0 : lastBreak + 1);
         if (!bytes.isEmpty())
-            parse(std::move(bytes), table);
+            parse(std::move(bytes), table, limits);
         return FileResult::failure(describe(readError, path));
     }
     const bool onlyMark = bytes.size() == 3 && textencoding::hasUtf8Bom(bytes);
     if (bytes.isEmpty() || onlyMark)
         return FileResult::failure(describe(u"Input past end of file"_s, path));
-    parse(std::move(bytes), table);
+    if (const QString refused = parse(std::move(bytes), table, limits); !refused.isEmpty())
+        return FileResult::failure(describe(refused, path));
     return FileResult::success();
 }
 

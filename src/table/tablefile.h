@@ -6,16 +6,31 @@
 #include <QIODevice>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace velmora {
 
 namespace tablefile {
 
+// What a table made from a file may hold. An entry's length is kept in 32 bits and
+// a column's position in an int; the memory bound is set by the reader from the machine.
+struct ParseLimits {
+    qint64 memoryBytes = std::numeric_limits<qint64>::max(); // see tableMemoryBytes
+    qint64 lineBytes = std::numeric_limits<std::uint32_t>::max();
+    qint64 columns = std::numeric_limits<int>::max();
+};
+
+// Memory a table takes once read: its text in UTF-8 (Windows-1252 widens), 12 bytes
+// of index per line and a fixed cost per column.
+qint64 tableMemoryBytes(qint64 utf8Bytes, qint64 lines, qint64 columns);
+
 // Parses a whole table file's bytes into `table` (emptied first). Blank lines hold
-// no entry and are skipped. Never fails: any bytes make a table.
-void parse(QByteArray bytes, Table &table);
+// no entry and are skipped. Any bytes make a table within the limits; past one of
+// them the table stays empty and the reason is returned, else an empty text.
+QString parse(QByteArray bytes, Table &table, const ParseLimits &limits = {});
 
 // Told now and then, from the thread doing the work, how far a read or save is:
 // `done` of `total`, never falling, and equal to `total` once the work is complete.
@@ -49,6 +64,10 @@ void setSaveDeviceWrapper(SaveDeviceWrapper wrapper);
 qint64 readLimitBytes(qint64 physicalMemoryBytes);
 qint64 readLimitBytes();      // for this machine
 qint64 physicalMemoryBytes(); // 0 when it cannot be told
+// Most memory a table read from a file may take (tableMemoryBytes): three quarters of
+// the physical memory. Only a file of very short lines, or one that widens a great
+// deal from Windows-1252, passes the size check and still needs more.
+qint64 tableMemoryLimitBytes(qint64 physicalMemoryBytes);
 
 // Decides, before anything is read, whether a file of `fileSize` bytes can be opened
 // on a machine with that much memory; a failure says how large the file is and

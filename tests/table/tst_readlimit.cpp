@@ -6,6 +6,7 @@
 
 using namespace Qt::StringLiterals;
 namespace tablefile = velmora::tablefile;
+Q_DECLARE_METATYPE(velmora::tablefile::ParseLimits)
 
 namespace {
 
@@ -14,7 +15,9 @@ constexpr qint64 GB = qint64(1) << 30;
 } // namespace
 
 // A file larger than the machine can hold is refused before a byte is read, from its
-// size alone, so no test needs a file of that size.
+// size alone, so no test needs a file of that size. A file that passes that check but
+// would still take too much once read is refused by the parser, against limits a test
+// can make small.
 class TestReadLimit : public QObject {
     Q_OBJECT
 
@@ -23,6 +26,9 @@ private Q_SLOTS:
     void decidesFromSizeAndMemory_data();
     void decidesFromSizeAndMemory();
     void refusalNamesSizesAndFile();
+    void tableLimitIsThreeQuartersOfMemory();
+    void parseRefusesPastItsLimits_data();
+    void parseRefusesPastItsLimits();
 };
 
 void TestReadLimit::decidesFromSizeAndMemory_data() {
@@ -58,6 +64,102 @@ void TestReadLimit::refusalNamesSizesAndFile() {
     QVERIFY2(result.error.contains(u"30.0 GB"_s), qPrintable(result.error));
     QVERIFY2(result.error.contains(u"12.0 GB"_s), qPrintable(result.error));
     QVERIFY2(result.error.endsWith(QDir::toNativeSeparators(path)), qPrintable(result.error));
+}
+
+void TestReadLimit::tableLimitIsThreeQuartersOfMemory() {
+    QCOMPARE(tablefile::tableMemoryLimitBytes(24 * GB), 18 * GB);
+    QCOMPARE(tablefile::tableMemoryLimitBytes(0), 12 * GB);
+    // Every file the size check lets through has at least its own size as room.
+    QVERIFY(tablefile::tableMemoryLimitBytes(24 * GB) > tablefile::readLimitBytes(24 * GB));
+}
+
+namespace {
+
+// A header of `columns` titles and `lines` entries of `line` each, CR LF ended.
+QByteArray tableBytes(int columns, qsizetype lines, const QByteArray &line) {
+    QByteArray bytes;
+    for (int c = 0; c < columns; ++c)
+        bytes += "T\t";
+    bytes += "\r\n";
+    for (qsizetype i = 0; i < lines; ++i)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+tablefile::ParseLimits memoryLimit(qint64 bytes) {
+    tablefile::ParseLimits limits;
+    limits.memoryBytes = bytes;
+    return limits;
+}
+
+tablefile::ParseLimits lineLimit(qint64 bytes) {
+    tablefile::ParseLimits limits;
+    limits.lineBytes = bytes;
+    return limits;
+}
+
+tablefile::ParseLimits columnLimit(qint64 columns) {
+    tablefile::ParseLimits limits;
+    limits.columns = columns;
+    return limits;
+}
+
+} // namespace
+
+void TestReadLimit::parseRefusesPastItsLimits_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<tablefile::ParseLimits>("limits");
+    QTest::addColumn<QString>("reason"); // how the refusal starts; empty where it opens
+    QTest::addColumn<qsizetype>("entries");
+
+    // 10,000 one-byte entries: 31 KB of file, but 12 bytes of index a line on top.
+    const QByteArray shortLines = tableBytes(1, 10000, "x");
+    QTest::newRow("short lines need more than the file")
+        << shortLines << memoryLimit(3 * shortLines.size()) << u"Out of memory"_s << qsizetype(0);
+    QTest::newRow("short lines with room")
+        << shortLines << memoryLimit(10 * shortLines.size()) << QString() << qsizetype(10000);
+    // Each 0x80 byte becomes the three bytes of the euro sign.
+    const QByteArray euros = tableBytes(1, 1, QByteArray(3000, '\x80'));
+    QTest::newRow("Windows-1252 that triples")
+        << euros << memoryLimit(2 * euros.size()) << u"Out of memory"_s << qsizetype(0);
+    QTest::newRow("as many plain letters")
+        << tableBytes(1, 1, QByteArray(3000, 'e')) << memoryLimit(2 * euros.size()) << QString()
+        << qsizetype(1);
+
+    QTest::newRow("entry one byte too long")
+        << tableBytes(1, 2, QByteArray(11, 'a')) << lineLimit(10) << u"Out of string space"_s
+        << qsizetype(0);
+    QTest::newRow("entry exactly at the limit")
+        << tableBytes(1, 2, QByteArray(10, 'a')) << lineLimit(10) << QString() << qsizetype(2);
+    // Over a megabyte the second half of the file is indexed by another thread.
+    QByteArray longAtTheEnd = tableBytes(1, 200000, "abcd");
+    longAtTheEnd += QByteArray(5000, 'z') + "\r\n";
+    QTest::newRow("too long in the second half")
+        << longAtTheEnd << lineLimit(4096) << u"Out of string space"_s << qsizetype(0);
+    QTest::newRow("a header line is no entry") << QByteArray(QByteArray(50, 'h') + "\t\r\nok\r\n")
+                                               << lineLimit(10) << QString() << qsizetype(1);
+
+    QTest::newRow("one column too many")
+        << tableBytes(5, 1, "a") << columnLimit(4) << u"Overflow"_s << qsizetype(0);
+    QTest::newRow("as many columns as allowed")
+        << tableBytes(4, 1, "a") << columnLimit(4) << QString() << qsizetype(1);
+}
+
+void TestReadLimit::parseRefusesPastItsLimits() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(tablefile::ParseLimits, limits);
+    QFETCH(QString, reason);
+    QFETCH(qsizetype, entries);
+
+    velmora::Table table;
+    table.addColumn(u"Earlier"_s);
+    table.addEntry(u"left over"_s);
+    const QString refused = tablefile::parse(bytes, table, limits);
+    QVERIFY2(reason.isEmpty() ? refused.isEmpty() : refused.startsWith(reason),
+             qPrintable(refused));
+    QCOMPARE(table.entryCount(), entries);
+    if (!reason.isEmpty())
+        QCOMPARE(table.columnCount(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestReadLimit)
