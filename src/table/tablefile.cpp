@@ -435,7 +435,6 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     const char *firstBreak = findLineBreak(data + begin, data + bytes.size());
     const bool lfMode = firstBreak < data + bytes.size() && *firstBreak == '\n';
     const char stop = lfMode ? '\n' : '\r';
-    table.setLineEnding(lfMode ? LineEnding::Lf : LineEnding::CrLf);
 
     // Large files split in two at a line start past the header: each half is surveyed,
     // widened to UTF-8 and indexed by its own thread.
@@ -467,10 +466,10 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
         encoding = TextEncoding::Utf8WithBom;
     else if (!summary.ascii && summary.validUtf8)
         encoding = TextEncoding::Utf8;
-    table.setEncoding(encoding);
 
-    // Refused before the table takes any memory: too much, or more columns than a
-    // position can count. TABs are ASCII, so the header counts the same before widening.
+    // Refused before the table takes anything from the file: too much memory, or
+    // more columns than a position can count. TABs are ASCII: the header counts the
+    // same before widening.
     const qsizetype growth = encoding == TextEncoding::Windows1252 ? summary.windows1252Growth : 0;
     const void *rawHeaderStop = std::memchr(data + begin, stop, size_t(bytes.size() - begin));
     const char *rawHeaderEnd =
@@ -488,6 +487,8 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     if (columns > limits.columns)
         return u"Overflow (the file has %1 columns; a table holds up to %2)"_s.arg(columns).arg(
             limits.columns);
+    table.setEncoding(encoding);
+    table.setLineEnding(lfMode ? LineEnding::Lf : LineEnding::CrLf);
 
     if (encoding == TextEncoding::Windows1252 && summary.windows1252Growth > 0) {
         const qsizetype growthBefore = first.summary.windows1252Growth;
