@@ -39,6 +39,20 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// Why a read or save failed, in the words of the run-time errors these files have
+// always been reported with; a message adds the details and the path.
+namespace reason {
+constexpr QStringView pathNotFound = u"Path not found";
+constexpr QStringView fileNotFound = u"File not found";
+constexpr QStringView permissionDenied = u"Permission denied";
+constexpr QStringView pathFileAccess = u"Path/File access error";
+constexpr QStringView inputPastEnd = u"Input past end of file";
+constexpr QStringView deviceIo = u"Device I/O error";
+constexpr QStringView outOfMemory = u"Out of memory";
+constexpr QStringView outOfStringSpace = u"Out of string space";
+constexpr QStringView overflow = u"Overflow";
+} // namespace reason
+
 constexpr qint64 readChunk = qint64(64) << 20;
 // A read someone watches comes in smaller pieces, so that its progress moves.
 constexpr qint64 watchedReadChunk = qint64(16) << 20;
@@ -187,9 +201,9 @@ void widenToUtf8(QByteArray &bytes, qsizetype split, qsizetype growthBefore,
 FileResult openFailure(const QString &path, const QFileDevice &file) {
     const QFileInfo info(path);
     if (file.error() == QFileDevice::PermissionsError)
-        return FileResult::failure(describe(u"Permission denied"_s, path));
+        return FileResult::failure(describe(reason::permissionDenied, path));
     if (!info.absoluteDir().exists())
-        return FileResult::failure(describe(u"Path not found"_s, path));
+        return FileResult::failure(describe(reason::pathNotFound, path));
     return FileResult::failure(describe(file.errorString(), path));
 }
 
@@ -375,8 +389,8 @@ bool writeEntries(const Table &table, const LineFormat &format, QIODevice &devic
 
 } // namespace
 
-QString describe(const QString &reason, const QString &path) {
-    return u"%1: %2"_s.arg(reason, QDir::toNativeSeparators(path));
+QString describe(QStringView why, const QString &path) {
+    return u"%1: %2"_s.arg(why, QDir::toNativeSeparators(path));
 }
 
 qint64 physicalMemoryBytes() {
@@ -413,11 +427,12 @@ FileResult checkReadSize(qint64 fileSize, qint64 physicalMemoryBytes, const QStr
     if (fileSize <= limit)
         return FileResult::success();
     const QLocale locale;
-    return FileResult::failure(describe(
-        u"Out of memory (the file holds %1; this computer opens table files of up to %2)"_s.arg(
-            locale.formattedDataSize(fileSize, 1, QLocale::DataSizeTraditionalFormat),
-            locale.formattedDataSize(limit, 1, QLocale::DataSizeTraditionalFormat)),
-        path));
+    return FileResult::failure(
+        describe(u"%1 (the file holds %2; this computer opens table files of up to %3)"_s.arg(
+                     reason::outOfMemory,
+                     locale.formattedDataSize(fileSize, 1, QLocale::DataSizeTraditionalFormat),
+                     locale.formattedDataSize(limit, 1, QLocale::DataSizeTraditionalFormat)),
+                 path));
 }
 
 qint64 tableMemoryBytes(qint64 utf8Bytes, qint64 lines, qint64 columns) {
@@ -479,14 +494,14 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
         tableMemoryBytes(bytes.size() + growth, first.breaks + second.breaks + 1, columns);
     if (need > limits.memoryBytes) {
         const QLocale locale;
-        return u"Out of memory (the table would take %1; this computer holds tables of up to %2)"_s
-            .arg(locale.formattedDataSize(need, 1, QLocale::DataSizeTraditionalFormat),
-                 locale.formattedDataSize(limits.memoryBytes, 1,
-                                          QLocale::DataSizeTraditionalFormat));
+        return u"%1 (the table would take %2; this computer holds tables of up to %3)"_s.arg(
+            reason::outOfMemory,
+            locale.formattedDataSize(need, 1, QLocale::DataSizeTraditionalFormat),
+            locale.formattedDataSize(limits.memoryBytes, 1, QLocale::DataSizeTraditionalFormat));
     }
     if (columns > limits.columns)
-        return u"Overflow (the file has %1 columns; a table holds up to %2)"_s.arg(columns).arg(
-            limits.columns);
+        return u"%1 (the file has %2 columns; a table holds up to %3)"_s.arg(
+            reason::overflow, QString::number(columns), QString::number(limits.columns));
     table.setEncoding(encoding);
     table.setLineEnding(lfMode ? LineEnding::Lf : LineEnding::CrLf);
 
@@ -538,7 +553,8 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     }
     if (firstTooLong || secondTooLong) {
         table.clear();
-        return u"Out of string space (an entry is longer than %1 bytes)"_s.arg(maxLine);
+        return u"%1 (an entry is longer than %2 bytes)"_s.arg(reason::outOfStringSpace,
+                                                              QString::number(maxLine));
     }
     table.removeEntries(firstRoom + secondCount, secondRoom - secondCount);
     table.removeEntries(firstCount, firstRoom - firstCount);
@@ -565,7 +581,7 @@ QString readAll(QIODevice &device, qint64 size, QByteArray &bytes, const Progres
         if (got < 0) {
             bytes.resize(before);
             const QString error = device.errorString();
-            return error.isEmpty() ? u"Device I/O error"_s : error;
+            return error.isEmpty() ? reason::deviceIo.toString() : error;
         }
         bytes.resize(before + qsizetype(got));
         if (progress && size > 0)
@@ -589,7 +605,7 @@ FileResult tableFromBytes(QByteArray bytes, const QString &readError, const QStr
     }
     const bool onlyMark = bytes.size() == 3 && textencoding::hasUtf8Bom(bytes);
     if (bytes.isEmpty() || onlyMark)
-        return FileResult::failure(describe(u"Input past end of file"_s, path));
+        return FileResult::failure(describe(reason::inputPastEnd, path));
     if (const QString refused = parse(std::move(bytes), table, limits); !refused.isEmpty())
         return FileResult::failure(describe(refused, path));
     return FileResult::success();
@@ -601,11 +617,11 @@ FileResult read(const QString &path, Table &table, const Progress &progress) {
     table.clear();
     const QFileInfo info(path);
     if (info.isDir())
-        return FileResult::failure(describe(u"Path/File access error"_s, path));
+        return FileResult::failure(describe(reason::pathFileAccess, path));
     if (!info.exists()) {
         if (!info.absoluteDir().exists())
-            return FileResult::failure(describe(u"Path not found"_s, path));
-        return FileResult::failure(describe(u"File not found"_s, path));
+            return FileResult::failure(describe(reason::pathNotFound, path));
+        return FileResult::failure(describe(reason::fileNotFound, path));
     }
     QFile file(path);
     // Unbuffered: the bytes go from the system straight into the table's buffer.
@@ -743,12 +759,12 @@ void setSaveDeviceWrapper(SaveDeviceWrapper wrapper) {
 FileResult save(const Table &table, const QString &path, const Progress &progress) {
     const QFileInfo info(path);
     if (info.isDir())
-        return FileResult::failure(describe(u"Path/File access error"_s, path));
+        return FileResult::failure(describe(reason::pathFileAccess, path));
     if (!info.absoluteDir().exists())
-        return FileResult::failure(describe(u"Path not found"_s, path));
+        return FileResult::failure(describe(reason::pathNotFound, path));
     // Replacing a file by rename would get round its read-only mark.
     if (info.exists() && !info.isWritable())
-        return FileResult::failure(describe(u"Permission denied"_s, path));
+        return FileResult::failure(describe(reason::permissionDenied, path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return openFailure(path, file);

@@ -75,7 +75,7 @@ qint64 tableMemoryLimitBytes(qint64 physicalMemoryBytes);
 FileResult checkReadSize(qint64 fileSize, qint64 physicalMemoryBytes, const QString &path);
 
 // Failure descriptions, in the system's words, with the path.
-QString describe(const QString &reason, const QString &path);
+QString describe(QStringView why, const QString &path);
 
 } // namespace tablefile
 } // namespace velmora
