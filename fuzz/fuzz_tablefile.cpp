@@ -67,10 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (tablefile::toBytes(second) != written)
         fail("a second write differs from the first");
 
-    tablefile::ParseLimits tight;
-    tight.lineBytes = 24;
-    tight.columns = 3;
-    tight.memoryBytes = 4 * qint64(size) + 200;
+    const tablefile::ParseLimits tight{
+        .memoryBytes = 4 * qint64(size) + 200, .lineBytes = 24, .columns = 3};
     Table limited;
     if (!tablefile::parse(input, limited, tight).isEmpty()) {
         if (limited.entryCount() != 0 || limited.columnCount() != 0)

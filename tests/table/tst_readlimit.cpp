@@ -86,24 +86,6 @@ QByteArray tableBytes(int columns, qsizetype lines, const QByteArray &line) {
     return bytes;
 }
 
-tablefile::ParseLimits memoryLimit(qint64 bytes) {
-    tablefile::ParseLimits limits;
-    limits.memoryBytes = bytes;
-    return limits;
-}
-
-tablefile::ParseLimits lineLimit(qint64 bytes) {
-    tablefile::ParseLimits limits;
-    limits.lineBytes = bytes;
-    return limits;
-}
-
-tablefile::ParseLimits columnLimit(qint64 columns) {
-    tablefile::ParseLimits limits;
-    limits.columns = columns;
-    return limits;
-}
-
 } // namespace
 
 void TestReadLimit::parseRefusesPastItsLimits_data() {
@@ -115,34 +97,42 @@ void TestReadLimit::parseRefusesPastItsLimits_data() {
     // 10,000 one-byte entries: 31 KB of file, but 12 bytes of index a line on top.
     const QByteArray shortLines = tableBytes(1, 10000, "x");
     QTest::newRow("short lines need more than the file")
-        << shortLines << memoryLimit(3 * shortLines.size()) << u"Out of memory"_s << qsizetype(0);
+        << shortLines << tablefile::ParseLimits{.memoryBytes = 3 * shortLines.size()}
+        << u"Out of memory"_s << qsizetype(0);
     QTest::newRow("short lines with room")
-        << shortLines << memoryLimit(10 * shortLines.size()) << QString() << qsizetype(10000);
+        << shortLines << tablefile::ParseLimits{.memoryBytes = 10 * shortLines.size()} << QString()
+        << qsizetype(10000);
     // Each 0x80 byte becomes the three bytes of the euro sign.
     const QByteArray euros = tableBytes(1, 1, QByteArray(3000, '\x80'));
     QTest::newRow("Windows-1252 that triples")
-        << euros << memoryLimit(2 * euros.size()) << u"Out of memory"_s << qsizetype(0);
+        << euros << tablefile::ParseLimits{.memoryBytes = 2 * euros.size()} << u"Out of memory"_s
+        << qsizetype(0);
     QTest::newRow("as many plain letters")
-        << tableBytes(1, 1, QByteArray(3000, 'e')) << memoryLimit(2 * euros.size()) << QString()
-        << qsizetype(1);
+        << tableBytes(1, 1, QByteArray(3000, 'e'))
+        << tablefile::ParseLimits{.memoryBytes = 2 * euros.size()} << QString() << qsizetype(1);
 
     QTest::newRow("entry one byte too long")
-        << tableBytes(1, 2, QByteArray(11, 'a')) << lineLimit(10) << u"Out of string space"_s
-        << qsizetype(0);
+        << tableBytes(1, 2, QByteArray(11, 'a')) << tablefile::ParseLimits{.lineBytes = 10}
+        << u"Out of string space"_s << qsizetype(0);
     QTest::newRow("entry exactly at the limit")
-        << tableBytes(1, 2, QByteArray(10, 'a')) << lineLimit(10) << QString() << qsizetype(2);
+        << tableBytes(1, 2, QByteArray(10, 'a')) << tablefile::ParseLimits{.lineBytes = 10}
+        << QString() << qsizetype(2);
     // Over a megabyte the second half of the file is indexed by another thread.
     QByteArray longAtTheEnd = tableBytes(1, 200000, "abcd");
     longAtTheEnd += QByteArray(5000, 'z') + "\r\n";
     QTest::newRow("too long in the second half")
-        << longAtTheEnd << lineLimit(4096) << u"Out of string space"_s << qsizetype(0);
-    QTest::newRow("a header line is no entry") << QByteArray(QByteArray(50, 'h') + "\t\r\nok\r\n")
-                                               << lineLimit(10) << QString() << qsizetype(1);
+        << longAtTheEnd << tablefile::ParseLimits{.lineBytes = 4096} << u"Out of string space"_s
+        << qsizetype(0);
+    QTest::newRow("a header line is no entry")
+        << QByteArray(QByteArray(50, 'h') + "\t\r\nok\r\n")
+        << tablefile::ParseLimits{.lineBytes = 10} << QString() << qsizetype(1);
 
     QTest::newRow("one column too many")
-        << tableBytes(5, 1, "a") << columnLimit(4) << u"Overflow"_s << qsizetype(0);
+        << tableBytes(5, 1, "a") << tablefile::ParseLimits{.columns = 4} << u"Overflow"_s
+        << qsizetype(0);
     QTest::newRow("as many columns as allowed")
-        << tableBytes(4, 1, "a") << columnLimit(4) << QString() << qsizetype(1);
+        << tableBytes(4, 1, "a") << tablefile::ParseLimits{.columns = 4} << QString()
+        << qsizetype(1);
 }
 
 void TestReadLimit::parseRefusesPastItsLimits() {
