@@ -22,8 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELMORA_HOMEPAGE}")
 
 # Library dependencies come from what the program really links; dpkg-shlibdeps
 # (dpkg-dev) reads them off the binary. The platform plugins are loaded at run
-# time, so no linker sees them: name them here.
-set(velmora_plugin_depends "qt6-qpa-plugins")
+# time, so no linker sees them, nor Qt's own translations: name them here.
+set(velmora_plugin_depends "qt6-qpa-plugins, qt6-translations-l10n")
 find_program(VELMORA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VELMORA_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -4,6 +4,9 @@
 #include "sysinfo.h"
 
 #include <QDialog>
+#include <QUrl>
+
+#include <functional>
 
 namespace velmora {
 
@@ -35,7 +38,14 @@ private:
     SysInfoServices m_services;
 };
 
-// Opens the official web site in the user's browser.
-void openOfficialSite();
+// Opens an address in the user's browser; true when the browser was started.
+using UrlOpener = std::function<bool(const QUrl &)>;
+
+// Opens `url` with `open` (the desktop's browser when empty); when that fails, a
+// message gives the address so that the user can copy it.
+bool openInBrowser(const QUrl &url, Prompts &prompts, const StringTable &strings,
+                   const UrlOpener &open = {});
+// Opens the official web site in the user's browser, as above.
+void openOfficialSite(Prompts &prompts, const StringTable &strings, const UrlOpener &open = {});
 
 } // namespace velmora

@@ -3,13 +3,25 @@
 #include "settings/fixedtexts.h"
 
 #include <QDesktopServices>
-#include <QUrl>
+#include <QDir>
+
+using namespace Qt::StringLiterals;
 
 namespace velmora {
 
-void openOfficialSite() {
-    // Whether a browser opened is not examined: there is nothing useful to report.
-    QDesktopServices::openUrl(QUrl(fixedtexts::officialSiteUrl.toString()));
+bool openInBrowser(const QUrl &url, Prompts &prompts, const StringTable &strings,
+                   const UrlOpener &open) {
+    if (open ? open(url) : QDesktopServices::openUrl(url))
+        return true;
+    // With no browser to start, the user can still copy the address from the message.
+    const QString address =
+        url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    prompts.messageBox(strings.text(key::nobrowser_msgbox) + u"\n\n"_s + address, msgbox::warning);
+    return false;
+}
+
+void openOfficialSite(Prompts &prompts, const StringTable &strings, const UrlOpener &open) {
+    openInBrowser(QUrl(fixedtexts::officialSiteUrl.toString()), prompts, strings, open);
 }
 
 } // namespace velmora

@@ -2,10 +2,12 @@
 #include "app/principal.h"
 #include "platform/widgetprompts.h"
 #include "settings/fontsubstitutions.h"
+#include "settings/qttranslations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTranslator>
 
 #include <cstring>
 #include <memory>
@@ -59,6 +61,10 @@ int main(int argc, char *argv[]) {
 
     velmora::WidgetPrompts prompts;
     velmora::principal window(QCoreApplication::applicationDirPath(), prompts);
+    // Qt's own texts in the start-up language, like the window's kept texts.
+    QTranslator qtTexts;
+    if (velmora::qttranslations::load(qtTexts, window.hiddenFields().Text1))
+        QCoreApplication::installTranslator(&qtTexts);
     prompts.setWindow(&window);
     window.showAtStart();
     if (!files.isEmpty())

@@ -20,6 +20,7 @@ const std::vector<MenuEntry> &mainMenuEntries() {
         {E::Item, u"savetableas", key::savetableastitle_comdialog, Qt::CTRL | Qt::Key_A},
         {E::Separator, u"bar2", {}},
         {E::Item, u"printtable", key::printtable_menu, Qt::CTRL | Qt::Key_P},
+        {E::Item, u"printpreview", key::printpreview_menu, Qt::CTRL | Qt::SHIFT | Qt::Key_P},
         {E::Separator, u"bar3", {}},
         {E::Item, u"closebtn", key::close_menu, Qt::CTRL | Qt::Key_F4},
         {E::Menu, u"edit", key::edit_menu},
@@ -38,6 +39,7 @@ const std::vector<MenuEntry> &mainMenuEntries() {
         {E::Item, u"aboutbtn", key::about_menu, QKeyCombination(Qt::Key_F1)},
         {E::Separator, u"bar4", {}},
         {E::Item, u"officialsite", key::officialsite_menu, Qt::CTRL | Qt::Key_W},
+        {E::Item, u"manual", key::manual_menu},
     };
     return entries;
 }

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,8 +24,10 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -41,6 +44,10 @@ namespace {
 // adds 375 twips below it.
 constexpr int designWidth = 577;
 constexpr int designHeight = 409 + 25;
+
+// How long after start-up a minimised window is kept minimised against a window
+// manager that maps it normal.
+constexpr int keepMinimisedMs = 2000;
 
 enum Panel { ColumnsPanel = 1, EntriesPanel, PathPanel, NamePanel, CreditPanel };
 
@@ -107,6 +114,8 @@ void principal::wireMenu() {
         {u"savetable", [this] { m_files->saveTable(); }},
         {u"savetableas", [this] { m_files->saveTableAs(); }},
         {u"printtable", [this] { printtable_Click(); }},
+        {u"printpreview",
+         [this] { previewTablePrint(*m_listView, m_prompts, m_context.strings()); }},
         {u"closebtn", [this] { closebtn_Click(); }},
         {u"newcolumn", [this] { m_edit->addColumn(); }},
         {u"newentrybtn", [this] { m_edit->addEntry(); }},
@@ -117,13 +126,15 @@ void principal::wireMenu() {
         {u"deleteall", [this] { m_edit->deleteAllEntries(); }},
         {u"optionsbtn", [this] { optionsbtn_Click(); }},
         {u"aboutbtn", [this] { aboutbtn_Click(); }},
-        {u"officialsite", [] { openOfficialSite(); }},
+        {u"officialsite", [this] { openOfficialSite(m_prompts, m_context.strings()); }},
+        {u"manual", [this] { openManual(); }},
     };
     for (const auto &[name, handler] : handlers)
         connect(menuAction(*this, name), &QAction::triggered, this, handler);
     connect(m_listView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_edit->columnClicked(column); });
     installColumnTypeMenu(*m_listView);
+    menuAction(*this, u"manual")->setVisible(!m_paths.manualFile.isEmpty());
     connect(m_model, &TableModel::countsChanged, this, &principal::showCounts);
     connect(m_files, &FileCommands::currentFileChanged, this, &principal::showCurrentFile);
 }
@@ -131,7 +142,7 @@ void principal::wireMenu() {
 void principal::startUp() {
     // Nothing here reports or stops: a setting that cannot be used leaves its target
     // as designed, and a missing language file gives the built-in texts.
-    applySettings(Settings::read(m_paths.settingsFile), *this, *m_listView, m_fields);
+    applySettings(Settings::read(m_paths.settingsReadFile), *this, *m_listView, m_fields);
     applyTexts();
     showFileName();
     runLanguageCheck();
@@ -151,11 +162,11 @@ void principal::applyTexts() {
 void principal::runLanguageCheck() {
     switch (checkLanguageFile(m_context.languagesFolder(), m_fields.Text1)) {
     case LanguageFileState::Present:
-        m_options = new OptionsDialog(m_context, this);
+        makeOptionsDialog();
         m_options->clearLoadError();
         break;
     case LanguageFileState::Missing:
-        m_options = new OptionsDialog(m_context, this);
+        makeOptionsDialog();
         m_options->markLoadError();
         break;
     case LanguageFileState::EnglishBuiltIn:
@@ -164,16 +175,49 @@ void principal::runLanguageCheck() {
 }
 
 void principal::showAtStart() {
-    // Centre the normal geometry, then show in the state the settings gave.
+    // Centre the normal geometry, then show in the state the settings gave. A
+    // minimised window is shown minimised straight away: set back to normal first,
+    // it would flash up and could stay normal.
     const Qt::WindowStates state = windowState();
-    setWindowState(Qt::WindowNoState);
+    const bool minimised = state & Qt::WindowMinimized;
+    if (!minimised)
+        setWindowState(Qt::WindowNoState);
     if (const QScreen *display = screen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(display->availableGeometry().center());
         move(frame.topLeft());
     }
+    if (minimised) {
+        showMinimized();
+        // Some window managers map a new window normal whatever its state asks; it is
+        // minimised again once mapped, unless it is the user who brought it up.
+        m_keepMinimised.setRemainingTime(keepMinimisedMs);
+        return;
+    }
     setWindowState(state);
     show();
+}
+
+void principal::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMinimized() || m_keepMinimised.hasExpired())
+        return;
+    m_keepMinimised = QDeadlineTimer();
+    QTimer::singleShot(0, this, &QWidget::showMinimized);
+}
+
+bool principal::event(QEvent *event) {
+    // Input means the user has the window up: leave it as it is.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+        if (!isMinimized())
+            m_keepMinimised = QDeadlineTimer();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
 }
 
 void principal::openTableFile(const QString &path) {
@@ -201,8 +245,8 @@ void principal::showFileName() {
 
 void principal::writeSettings() {
     // Write failures are lost silently: the program ends either way.
-    QDir().mkpath(QFileInfo(m_paths.settingsFile).absolutePath());
-    currentSettings(*this, *m_listView, m_fields).write(m_paths.settingsFile);
+    QDir().mkpath(QFileInfo(m_paths.settingsWriteFile).absolutePath());
+    currentSettings(*this, *m_listView, m_fields).write(m_paths.settingsWriteFile);
 }
 
 void principal::closeEvent(QCloseEvent *event) {
@@ -217,16 +261,53 @@ void principal::closebtn_Click() {
     close();
 }
 
+void principal::makeOptionsDialog() {
+    m_options = new OptionsDialog(m_context, this);
+    connect(m_options, &OptionsDialog::restartRequested, this, &principal::offerRestart);
+}
+
 void principal::optionsbtn_Click() {
     if (!m_options)
-        m_options = new OptionsDialog(m_context, this);
+        makeOptionsDialog();
     m_options->exec();
     // Closed means gone: the next opening builds the dialog afresh, unmarked.
     delete m_options.data();
+    if (std::exchange(m_restartRequested, false))
+        restart();
+}
+
+void principal::offerRestart() {
+    const int answer =
+        m_prompts.messageBox(m_context.strings().text(key::restart_msgbox), msgbox::confirmation);
+    if (answer != msgbox::resultYes)
+        return;
+    // Once the dialog is gone: the restart closes this window as its close box does.
+    m_restartRequested = true;
+    if (m_options)
+        m_options->accept();
+}
+
+void principal::restart() {
+    // Closing stores the settings; the new program reads them, in the new language,
+    // and opens the table's file again.
+    if (!close())
+        return;
+    QStringList arguments;
+    if (m_files->hasFile())
+        arguments << u"--"_s << m_files->filePath();
+    if (m_restarter)
+        m_restarter(arguments);
+    else
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+}
+
+void principal::openManual() {
+    if (!m_paths.manualFile.isEmpty())
+        openInBrowser(QUrl::fromLocalFile(m_paths.manualFile), m_prompts, m_context.strings());
 }
 
 void principal::printtable_Click() {
-    Imprimir_ListView(*m_listView, m_prompts);
+    Imprimir_ListView(*m_listView, m_prompts, m_context.strings());
 }
 
 void principal::aboutbtn_Click() {

@@ -7,9 +7,11 @@
 #include "statuspanels.h"
 #include "windowcontext.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -47,9 +49,18 @@ public:
     QString panelText(int panel) const { return m_panels->text(panel); }
     // The Options dialog while it exists (hidden from start-up, or open).
     OptionsDialog *optionsDialog() const { return m_options; }
+    // The width status panel 1 to 5 is given now, in pixels.
+    int panelWidth(int panel) const { return m_panels->width(panel); }
+
+    // Starts the program anew with these arguments, once this window has closed.
+    using Restarter = std::function<void(const QStringList &arguments)>;
+    // Replaces the start of a new program (tests record the arguments instead).
+    void setRestarter(Restarter restarter) { m_restarter = std::move(restarter); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -67,6 +78,11 @@ private:
     // Menu handlers that are the window's own; the rest go straight to commands.
     void closebtn_Click();
     void optionsbtn_Click();
+    void makeOptionsDialog();
+    // The language notice was clicked: asks, then restarts once Options has closed.
+    void offerRestart();
+    void restart();
+    void openManual();
     void printtable_Click();
     void aboutbtn_Click();
 
@@ -82,6 +98,10 @@ private:
     FileCommands *m_files = nullptr;
     QPointer<OptionsDialog> m_options;
     bool m_writeSettingsOnClose = true;
+    bool m_restartRequested = false;
+    // Until when a start in the minimised state is held against the window manager.
+    QDeadlineTimer m_keepMinimised{0};
+    Restarter m_restarter;
 };
 
 } // namespace velmora

@@ -17,15 +17,44 @@ bool canWriteFolder(const QString &folder) {
     return info.isDir() && info.isWritable();
 }
 
-QString settingsFileFor(const QString &programFolder) {
-    const QString beside = QDir(programFolder).filePath(fixedtexts::settingsFileName.toString());
-    const QFileInfo file(beside);
-    if (file.exists() ? file.isWritable() : canWriteFolder(programFolder))
-        return beside;
+// Writing replaces the file through a temporary one beside it, so both the file and
+// its folder must be writable.
+bool canWriteFileIn(const QString &folder, const QString &path) {
+    const QFileInfo file(path);
+    return canWriteFolder(folder) && (!file.exists() || file.isWritable());
+}
+
+QString besideSettingsFile(const QString &programFolder) {
+    return QDir(programFolder).filePath(fixedtexts::settingsFileName.toString());
+}
+
+QString userSettingsFile() {
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     if (userFolder.isEmpty())
-        return beside;
+        return {};
     return QDir(userFolder).filePath(fixedtexts::settingsFileName.toString());
+}
+
+QString settingsWriteFileFor(const QString &programFolder) {
+    const QString beside = besideSettingsFile(programFolder);
+    if (canWriteFileIn(programFolder, beside))
+        return beside;
+    const QString user = userSettingsFile();
+    return user.isEmpty() ? beside : user;
+}
+
+// The file beside the program is read whenever it is there, even when it cannot be
+// written; once shutdown has written elsewhere, the newer of the two wins, so that
+// a change made since (by this program or by whoever looks after the folder) counts.
+QString settingsReadFileFor(const QString &programFolder, const QString &writeFile) {
+    const QString beside = besideSettingsFile(programFolder);
+    const QFileInfo besideInfo(beside);
+    if (writeFile == beside || !besideInfo.isFile() || !besideInfo.isReadable())
+        return writeFile;
+    const QFileInfo written(writeFile);
+    if (written.isFile() && written.lastModified() >= besideInfo.lastModified())
+        return writeFile;
+    return beside;
 }
 
 QString languagesFolderFor(const QString &programFolder) {
@@ -41,17 +70,32 @@ QString languagesFolderFor(const QString &programFolder) {
 }
 
 QString fileDialogFolderFor(const QString &programFolder) {
-    if (canWriteFolder(programFolder))
-        return programFolder;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return canWriteFolder(programFolder) ? programFolder : QString();
+}
+
+// The manual as HTML: in doc/ beside a program run from its build folder, in
+// share/doc/velmora of an installed one; empty when neither has it.
+QString manualFileFor(const QString &programFolder) {
+    const QDir program(programFolder);
+    for (const QString &candidate :
+         {program.filePath(u"doc/manual.html"_s),
+          QDir::cleanPath(program.filePath(u"../share/doc/velmora/manual.html"_s))}) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
 }
 
 } // namespace
 
 ProgramPaths ProgramPaths::forFolder(const QString &programFolder) {
-    return {programFolder, settingsFileFor(programFolder), languagesFolderFor(programFolder),
-            fileDialogFolderFor(programFolder)};
+    const QString settingsWrite = settingsWriteFileFor(programFolder);
+    return {programFolder,
+            settingsReadFileFor(programFolder, settingsWrite),
+            settingsWrite,
+            languagesFolderFor(programFolder),
+            fileDialogFolderFor(programFolder),
+            manualFileFor(programFolder)};
 }
 
 } // namespace velmora

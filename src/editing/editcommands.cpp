@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <optional>
 #include <thread>
 
 namespace velmora {
@@ -29,13 +30,19 @@ constexpr int progressDelayMs = 300;
 // While a sort reads the table on other threads, keeps away what could change it:
 // input, drops and the closing of a window. Once shown, the modal progress dialog
 // blocks these too; this covers the moments before.
+// The progress dialog itself, with its Cancel button, still takes input.
 class ChangeBlocker : public QObject {
 public:
-    ChangeBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit ChangeBlocker(const QWidget *allowed) : m_allowed(allowed) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~ChangeBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override {
+    bool eventFilter(QObject *receiver, QEvent *event) override {
+        const auto *widget = qobject_cast<const QWidget *>(receiver);
+        if (widget && (widget == m_allowed || m_allowed->isAncestorOf(widget)))
+            return false;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -56,26 +63,37 @@ protected:
             return false;
         }
     }
+
+private:
+    const QWidget *m_allowed;
 };
 
 // The order of a large table: found on other threads while this one runs an event
-// loop, so that windows repaint, behind a progress dialog if it takes a while. Empty
-// where the sort failed (out of memory).
-std::vector<qsizetype> sortInBackground(const Table &table, int column, bool descending,
-                                        QWidget *window) {
-    const ChangeBlocker blocker;
+// loop, so that windows repaint, behind a progress dialog if it takes a while.
+// Nothing where the sort failed (out of memory) or the user cancelled it.
+std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int column,
+                                                       bool descending, const QString &label,
+                                                       QWidget *window) {
     QProgressDialog progress(window);
-    auto *label = new QLabel(table.columnTitle(column));
-    label->setTextFormat(Qt::PlainText);
-    progress.setLabel(label);
+    const ChangeBlocker blocker(&progress);
+    auto *text = new QLabel(label + u'\n' + table.columnTitle(column));
+    text->setTextFormat(Qt::PlainText);
+    progress.setLabel(text);
     progress.setWindowTitle(fixedtexts::programTitle.toString());
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setCancelButton(nullptr);
     progress.setRange(0, 0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
     QTimer::singleShot(progressDelayMs, &progress, &QProgressDialog::show);
 
     std::vector<qsizetype> order;
     QEventLoop loop;
+    // Cancel drops the result: the sorter only reads the table, which stays as it was.
+    bool cancelled = false;
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+        cancelled = true;
+        progress.hide();
+    });
     std::thread sorter([&] {
         try {
             order = sortPermutation(table, column, descending);
@@ -84,10 +102,12 @@ std::vector<qsizetype> sortInBackground(const Table &table, int column, bool des
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     // The loop also ends when the program is told to quit: the sort still finishes
     // before anything goes.
     sorter.join();
+    if (cancelled || qsizetype(order.size()) != table.entryCount())
+        return std::nullopt;
     return order;
 }
 
@@ -194,6 +214,9 @@ void EditCommands::deleteColumn() {
 void EditCommands::columnClicked(int column) {
     TableView &view = *m_context.listView;
     TableModel &model = *m_context.model;
+    const int oldKey = view.sortKey();
+    const int oldOrder = view.sortOrder();
+    const bool wasSorted = view.sorted();
     // Every click flips the direction, whichever column it is on.
     view.setSortOrder((view.sortOrder() + 1) % 2);
     view.setSortKey(column);
@@ -207,10 +230,17 @@ void EditCommands::columnClicked(int column) {
     // itself is one layout change, so one repaint, either way. A sort that fails
     // leaves the order as it was.
     if (table.entryCount() >= backgroundSortMinimum) {
-        const std::vector<qsizetype> order =
-            sortInBackground(table, column, descending, dialogParent());
-        if (qsizetype(order.size()) == table.entryCount())
-            model.reorder(order);
+        const std::optional<std::vector<qsizetype>> order =
+            sortInBackground(table, column, descending,
+                             m_context.strings().text(key::sorting_progress), dialogParent());
+        if (order) {
+            model.reorder(*order);
+            return;
+        }
+        // Nothing happened, so the next click acts as this one would have.
+        view.setSortKey(oldKey);
+        view.setSortOrder(oldOrder);
+        view.setSorted(wasSorted);
         return;
     }
     const bool updates = view.updatesEnabled();

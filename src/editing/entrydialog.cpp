@@ -90,6 +90,16 @@ EntryDialog::EntryDialog(WindowContext &context, Mode mode, qsizetype entry, QWi
     fixSize(5295, 4575);
 
     connect(m_set, &QPushButton::clicked, this, &EntryDialog::setFieldText);
+    // A row of the field list chooses its column, ready to edit: a user who clicks
+    // "City" and types means the city, not the column the list box still shows.
+    connect(m_fieldList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        chooseColumn(m_fieldList->indexOfTopLevelItem(item));
+        m_text->setFocus(Qt::MouseFocusReason);
+    });
+    connect(m_fieldList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item && m_fieldList->hasFocus())
+            chooseColumn(m_fieldList->indexOfTopLevelItem(item));
+    });
     connect(m_confirm, &QPushButton::clicked, this, &EntryDialog::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -156,10 +166,14 @@ void EntryDialog::setFieldText() {
 }
 
 void EntryDialog::chooseFirstColumn() {
-    if (m_fields.isEmpty())
+    chooseColumn(0);
+}
+
+void EntryDialog::chooseColumn(int index) {
+    if (index < 0 || index >= m_fields.size())
         return;
-    m_columns->setCurrentIndex(0);
-    m_text->setText(m_fields.first());
+    m_columns->setCurrentIndex(index);
+    m_text->setText(m_fields[index]);
     m_text->selectAll();
 }
 

@@ -37,6 +37,8 @@ private:
     void loadFields();
     void setFieldText();
     void chooseFirstColumn();
+    // Shows column `index` in the column list and its prepared text in the text box.
+    void chooseColumn(int index);
     void confirm();
 
     WindowContext &m_context;

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
@@ -95,17 +96,43 @@ bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompt
     return false;
 }
 
-void Imprimir_ListView(TableView &listView, Prompts &prompts) {
+bool confirmPageCount(qsizetype pages, Prompts &prompts, const StringTable &strings) {
+    if (pages <= pagesWithoutAsking)
+        return true;
+    // A large table runs to thousands of pages: printing them is worth a question.
+    const QString question = strings.text(key::printpages_msgbox).arg(QLocale().toString(pages));
+    return prompts.messageBox(question, msgbox::confirmation) == msgbox::resultYes;
+}
+
+void Imprimir_ListView(TableView &listView, Prompts &prompts, const StringTable &strings) {
     if (!listView.tableModel())
         return;
+    const Table &table = listView.tableModel()->table();
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        printTableOrOfferPdf(listView.tableModel()->table(), nullptr, prompts);
+        printTableOrOfferPdf(table, nullptr, prompts);
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(fixedtexts::programTitle.toString());
-    printTableOrOfferPdf(listView.tableModel()->table(), &printer, prompts);
+    if (!confirmPageCount(tablePageCount(table, printer), prompts, strings))
+        return;
+    printTableOrOfferPdf(table, &printer, prompts);
+}
+
+void previewTablePrint(TableView &listView, Prompts &prompts, const StringTable &strings) {
+    if (!listView.tableModel())
+        return;
+    const Table &table = listView.tableModel()->table();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(fixedtexts::programTitle.toString());
+    // The preview draws every page before it shows one.
+    if (!confirmPageCount(tablePageCount(table, printer), prompts, strings))
+        return;
+    QPrintPreviewDialog dialog(&printer, listView.window());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter *target) { paintTablePages(table, *target); });
+    dialog.exec();
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/prompts.h"
+#include "settings/stringtable.h"
 #include "table/tableview.h"
 
 class QPageLayout;
@@ -10,8 +11,16 @@ namespace velmora {
 
 // Prints the table of the view on the default printer as a ruled list, without a
 // dialog. Without a printer, or on a printer error, says so once and offers to
-// save the same pages as a PDF file.
-void Imprimir_ListView(TableView &listView, Prompts &prompts);
+// save the same pages as a PDF file. A job of many pages asks first.
+void Imprimir_ListView(TableView &listView, Prompts &prompts, const StringTable &strings);
+
+// Qt's print preview of the same pages, with the choice of printer and page range.
+void previewTablePrint(TableView &listView, Prompts &prompts, const StringTable &strings);
+
+// A job of more pages than this asks before it starts.
+inline constexpr qsizetype pagesWithoutAsking = 100;
+// Asks "Print N pages?" when `pages` is over pagesWithoutAsking; true to go on.
+bool confirmPageCount(qsizetype pages, Prompts &prompts, const StringTable &strings);
 
 // What Imprimir_ListView does once the printer is chosen: prints on `printer`, or,
 // when it is null or fails, tells the user and offers the PDF. Returns true when

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedLayout>
@@ -151,8 +152,16 @@ OptionsDialog::OptionsDialog(WindowContext &context, QWidget *parent)
     chainTabOrder();
 
     connect(m_ui->tabStrip, &QTabBar::currentChanged, this, &OptionsDialog::TabStrip1_Click);
-    connect(m_ui->option1, &QButtonGroup::idClicked, this, &OptionsDialog::Option1_Click);
-    connect(m_ui->option2, &QButtonGroup::idClicked, this, &OptionsDialog::Option2_Click);
+    // A colour applies when its button becomes checked, however that happens: a
+    // click, the arrow keys, or a screen reader's toggle action.
+    connect(m_ui->option1, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked)
+            Option1_Click(index);
+    });
+    connect(m_ui->option2, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked)
+            Option2_Click(index);
+    });
     connect(m_ui->list1, &QListWidget::itemSelectionChanged, this, &OptionsDialog::List1_Click);
     connect(m_ui->check1, &QCheckBox::stateChanged, this, &OptionsDialog::applyGridlines);
     connect(m_ui->combo1, &QComboBox::currentIndexChanged, this, &OptionsDialog::applyFont);
@@ -270,9 +279,12 @@ void OptionsDialog::buildLanguageFrame() {
         qMax(twipsToPixels(840),
              shownNames * m_ui->list1->sizeHintForRow(0) + 2 * m_ui->list1->frameWidth()));
 
-    // The notice says when a new language shows everywhere; it has no action.
+    // The notice says when a new language shows everywhere; a click on it offers to
+    // restart now (see eventFilter).
     label5 = new QLabel(frame);
     label5->setObjectName(u"Label5"_s);
+    label5->setCursor(Qt::PointingHandCursor);
+    label5->installEventFilter(this);
     QFont noticeFont = labelFont(8.25);
     noticeFont.setUnderline(true);
     label5->setFont(noticeFont);
@@ -434,12 +446,15 @@ void OptionsDialog::keyPressEvent(QKeyEvent *event) {
             return;
         }
     }
-    // Neither a default nor a cancel button: Enter and Escape do nothing.
+    // Neither a default nor a cancel button: Enter and Escape do nothing, except
+    // that Enter presses Accept when Accept has the focus, as any focused button.
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            if (event->key() != Qt::Key_Escape && focusWidget() == m_ui->command1)
+                m_ui->command1->click();
             event->accept();
             return;
         }
@@ -448,6 +463,16 @@ void OptionsDialog::keyPressEvent(QKeyEvent *event) {
         break;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool OptionsDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_ui->labels[4] && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        m_ui->labels[4]->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        Q_EMIT restartRequested();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void OptionsDialog::showEvent(QShowEvent *event) {

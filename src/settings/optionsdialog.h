@@ -26,7 +26,13 @@ public:
     void markLoadError();
     void clearLoadError();
 
+Q_SIGNALS:
+    // The language notice was clicked: the owner offers to restart the program so
+    // that a new language shows everywhere.
+    void restartRequested();
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

@@ -83,7 +83,18 @@
       u"inevitable tool for every person that stores work or leisure information.",                \
       About)                                                                                       \
     X(aboutok_frm, u"OK", About)                                                                   \
-    X(aboutsysinfo_frm, u"System info", About)
+    X(aboutsysinfo_frm, u"System info", About)                                                     \
+    X(printpreview_menu, u"Print preview...", Main)                                                \
+    X(manual_menu, u"Manual", Main)                                                                \
+    X(nobrowser_msgbox, u"No web browser could be started. The address to open is:", Main)         \
+    X(printpages_msgbox, u"Print %1 pages?", Main)                                                 \
+    X(opening_progress, u"Opening %1...", Main)                                                    \
+    X(saving_progress, u"Saving %1...", Main)                                                      \
+    X(sorting_progress, u"Sorting...", Main)                                                       \
+    X(restart_msgbox,                                                                              \
+      u"Restart Velmora now so that the new language is used everywhere? The settings are stored " \
+      u"first.",                                                                                   \
+      Options)
 
 namespace velmora {
 

@@ -4,6 +4,9 @@
 #include "profilefile.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 namespace velmora {
 
@@ -28,7 +31,20 @@ QString StringTable::languageFilePath(const QString &languagesFolder, const QStr
     if (language.contains(u'/') || language.contains(u'\\') || language.contains(u"..") ||
         language.contains(u':'))
         return QString();
-    return QDir(languagesFolder).filePath(language + fixedtexts::languageFileSuffix.toString());
+    const QDir folder(languagesFolder);
+    const QString name = language + fixedtexts::languageFileSuffix.toString();
+    const QString exact = folder.filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    // Language files come from a system whose file names ignore case: "deutsch" names
+    // Deutsch.lng there, and so it does here.
+    const QStringList files =
+        folder.entryList({u"*"_s + fixedtexts::languageFileSuffix.toString()}, QDir::Files);
+    for (const QString &file : files) {
+        if (file.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(file);
+    }
+    return exact;
 }
 
 std::optional<QString> StringTable::englishDefault(QStringView key) {

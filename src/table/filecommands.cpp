@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace velmora {
 
@@ -18,6 +19,20 @@ QString FileCommands::pathPanelText() const {
 
 QString FileCommands::namePanelText() const {
     return hasFile() ? QFileInfo(m_path).fileName() : fixedtexts::defaultFileName.toString();
+}
+
+QString FileCommands::dialogFolder() const {
+    if (!m_dialogFolder.isEmpty())
+        return m_dialogFolder;
+    // The program's folder cannot be written: start where the table is, else in the
+    // user's documents.
+    if (hasFile()) {
+        const QString folder = QFileInfo(m_path).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
 QStringList FileCommands::filters() const {
@@ -42,7 +57,7 @@ void FileCommands::newTable() {
 
 void FileCommands::openTable() {
     const QString path = m_context.prompts->openFileName(
-        m_context.kept->text(key::opentabletitle_comdialog), m_dialogFolder, filters());
+        m_context.kept->text(key::opentabletitle_comdialog), dialogFolder(), filters());
     if (!path.isEmpty()) {
         openFile(path);
         return;
@@ -50,32 +65,39 @@ void FileCommands::openTable() {
     m_context.listView->selectEntry(0);
 }
 
+QString FileCommands::progressLabel(QStringView key, const QString &path) const {
+    return m_context.strings().text(key).arg(QFileInfo(path).fileName());
+}
+
 void FileCommands::openFile(const QString &path) {
-    Importar_ListView(*m_context.listView, path, *m_context.prompts);
+    Importar_ListView(*m_context.listView, path, *m_context.prompts,
+                      progressLabel(key::opening_progress, path));
     // The panels name the chosen file even when the read failed.
     setFile(path);
     m_context.listView->selectEntry(0);
 }
 
 void FileCommands::writeTo(const QString &path) {
-    Exportar_ListView(*m_context.listView, path, *m_context.prompts);
+    Exportar_ListView(*m_context.listView, path, *m_context.prompts,
+                      progressLabel(key::saving_progress, path));
     setFile(path);
 }
 
 void FileCommands::saveTable() {
     if (hasFile()) {
-        Exportar_ListView(*m_context.listView, m_path, *m_context.prompts);
+        Exportar_ListView(*m_context.listView, m_path, *m_context.prompts,
+                          progressLabel(key::saving_progress, m_path));
         return;
     }
     const QString path = m_context.prompts->saveFileName(
-        m_context.kept->text(key::savetabletitle_comdialog), m_dialogFolder, filters());
+        m_context.kept->text(key::savetabletitle_comdialog), dialogFolder(), filters());
     if (!path.isEmpty())
         writeTo(path);
 }
 
 void FileCommands::saveTableAs() {
     const QString path = m_context.prompts->saveFileName(
-        m_context.kept->text(key::savetableastitle_comdialog), m_dialogFolder, filters());
+        m_context.kept->text(key::savetableastitle_comdialog), dialogFolder(), filters());
     if (!path.isEmpty())
         writeTo(path);
 }

@@ -14,7 +14,8 @@ class FileCommands : public QObject {
     Q_OBJECT
 
 public:
-    // `dialogFolder` is where the file dialogs start.
+    // `dialogFolder` is where the file dialogs start: the program's folder, or empty
+    // when it cannot be written (then the current table's folder, else the documents).
     FileCommands(WindowContext &context, const QString &dialogFolder, QObject *parent = nullptr);
 
     void newTable();    // newtable
@@ -38,6 +39,9 @@ Q_SIGNALS:
 
 private:
     QStringList filters() const;
+    QString dialogFolder() const;
+    // A progress dialog's text of `key` for the file at `path`.
+    QString progressLabel(QStringView key, const QString &path) const;
     void setFile(const QString &path);
     void writeTo(const QString &path);
 

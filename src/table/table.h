@@ -114,7 +114,8 @@ public:
     void setEncoding(TextEncoding encoding) { m_encoding = encoding; }
     LineEnding lineEnding() const { return m_lineEnding; }
     void setLineEnding(LineEnding ending) { m_lineEnding = ending; }
-    // False once a text that Windows-1252 cannot hold has entered the table.
+    // False once a text that Windows-1252 cannot hold has entered the table; it may
+    // have left again since, so a save looks at what is written.
     bool fitsWindows1252() const { return m_fitsWindows1252; }
 
     // Removes all entries and columns and forgets how the last file was written.

@@ -693,11 +693,29 @@ bool windows1252FormReadsAsUtf8(const Table &table) {
     return anyHighByte;
 }
 
+// Whether every text a save writes fits Windows-1252. The table only records that
+// such a text came in; it may have gone since (renamed back, deleted, a new table),
+// and then the file keeps the encoding it was read with.
+bool writtenTextsFitWindows1252(const Table &table) {
+    for (int c = 0; c < table.columnCount(); ++c) {
+        if (!textencoding::fitsWindows1252(table.columnTitle(c)))
+            return false;
+    }
+    const int fields = std::max(table.columnCount(), 1);
+    for (qsizetype row = 0; row < table.entryCount(); ++row) {
+        if (!textencoding::utf8FitsWindows1252(writtenPart(table.rawLine(row), fields)))
+            return false;
+    }
+    return true;
+}
+
 // Writes the table in file form; `written` is told of each piece of bytes once it is out.
 template <typename Written>
 FileResult writeTable(const Table &table, QIODevice &device, Written &&written) {
-    TextEncoding encoding =
-        textencoding::encodingForWrite(table.encoding(), table.fitsWindows1252());
+    // Only a table that once held such a text is looked through again.
+    const bool fits = table.fitsWindows1252() || table.encoding() != TextEncoding::Windows1252 ||
+                      writtenTextsFitWindows1252(table);
+    TextEncoding encoding = textencoding::encodingForWrite(table.encoding(), fits);
     if (encoding == TextEncoding::Windows1252 && windows1252FormReadsAsUtf8(table))
         encoding = TextEncoding::Utf8WithBom;
     const LineFormat format{table.columnCount(), encoding == TextEncoding::Windows1252,

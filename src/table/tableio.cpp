@@ -44,10 +44,11 @@ using Work = std::function<FileResult(const tablefile::Progress &)>;
 // Runs `work` on a worker thread while a window-modal progress dialog over `window`
 // shows how far it is; events, paints among them, go on meanwhile. Returns once the
 // work is done.
-FileResult runWithProgress(QWidget *window, const Work &work) {
+FileResult runWithProgress(QWidget *window, const QString &label, const Work &work) {
     constexpr int steps = 1000;
     WorkDialog dialog(window);
     dialog.setWindowTitle(fixedtexts::programTitle.toString());
+    dialog.setLabelText(label);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setCancelButton(nullptr);
     dialog.setAutoClose(false);
@@ -122,7 +123,8 @@ void setWorkerThresholdBytes(qint64 bytes) {
     workerThreshold = bytes;
 }
 
-FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &prompts) {
+FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &prompts,
+                             const QString &progressLabel) {
     TableModel &model = *listView.tableModel();
     FileResult result;
     if (!goesToWorker(QFileInfo(path).size())) {
@@ -133,19 +135,21 @@ FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &
     // the new one; the window shows the empty table while the file comes in.
     model.resetWith([](Table &table) { table.clear(); });
     Table incoming;
-    result = runWithProgress(listView.window(), [&](const tablefile::Progress &progress) {
-        return tablefile::read(path, incoming, progress);
-    });
+    result =
+        runWithProgress(listView.window(), progressLabel, [&](const tablefile::Progress &progress) {
+            return tablefile::read(path, incoming, progress);
+        });
     model.resetWith([&](Table &table) { table = std::move(incoming); });
     return reported(result, prompts);
 }
 
-FileResult Exportar_ListView(TableView &listView, const QString &path, Prompts &prompts) {
+FileResult Exportar_ListView(TableView &listView, const QString &path, Prompts &prompts,
+                             const QString &progressLabel) {
     const Table &table = listView.tableModel()->table();
     if (!goesToWorker(estimatedFileBytes(table)))
         return reported(tablefile::save(table, path), prompts);
     // The dialog is modal, so nothing changes the table while the worker writes it.
-    return reported(runWithProgress(listView.window(),
+    return reported(runWithProgress(listView.window(), progressLabel,
                                     [&](const tablefile::Progress &progress) {
                                         return tablefile::save(table, path, progress);
                                     }),

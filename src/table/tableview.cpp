@@ -185,4 +185,26 @@ void TableView::applyRowHeight() {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }
 
+void TableView::setSortKey(int key) {
+    m_sortKey = key;
+    showSortIndicator();
+}
+
+void TableView::setSortOrder(int order) {
+    m_sortOrder = order;
+    showSortIndicator();
+}
+
+void TableView::setSorted(bool on) {
+    m_sorted = on;
+    showSortIndicator();
+}
+
+void TableView::showSortIndicator() {
+    QHeaderView *header = horizontalHeader();
+    header->setSortIndicator(m_sortKey,
+                             m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header->setSortIndicatorShown(m_sorted);
+}
+
 } // namespace velmora

@@ -36,11 +36,11 @@ public:
     // Sort settings: the column sorted by (0 = first), 0 ascending / 1 descending,
     // and whether a sort has happened.
     int sortKey() const { return m_sortKey; }
-    void setSortKey(int key) { m_sortKey = key; }
+    void setSortKey(int key);
     int sortOrder() const { return m_sortOrder; }
-    void setSortOrder(int order) { m_sortOrder = order; }
+    void setSortOrder(int order);
     bool sorted() const { return m_sorted; }
-    void setSorted(bool on) { m_sorted = on; }
+    void setSorted(bool on);
 
     // The selected entry's position, or -1 when none is selected.
     qsizetype selectedEntry() const;
@@ -52,6 +52,8 @@ protected:
 private:
     void applyColors();
     void applyRowHeight();
+    // The sorted column's title shows an arrow for the direction.
+    void showSortIndicator();
 
     TableModel *m_model = nullptr;
     qint32 m_backColor;

@@ -152,11 +152,47 @@ private Q_SLOTS:
     }
 
     void officialSiteOpensTheOneAddress() {
+        DialogFixture f;
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
-        openOfficialSite();
+        openOfficialSite(f.prompts, f.context.strings());
         QDesktopServices::unsetUrlHandler(u"https"_s);
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl(fixedtexts::officialSiteUrl.toString())});
+        QVERIFY(f.prompts.asked.isEmpty());
+    }
+
+    // Without a browser the user is told the address, in the interface language, so
+    // that it can be copied; a browser that starts needs no message.
+    void noBrowserShowsTheAddress_data() {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("official site") << QUrl(fixedtexts::officialSiteUrl.toString())
+                                       << fixedtexts::officialSiteUrl.toString();
+        QTest::newRow("local manual")
+            << QUrl::fromLocalFile(u"/usr/share/doc/velmora/manual.html"_s)
+            << u"/usr/share/doc/velmora/manual.html"_s;
+    }
+    void noBrowserShowsTheAddress() {
+        QFETCH(QUrl, url);
+        QFETCH(QString, shown);
+        DialogFixture f;
+        f.fields.Text1 = u"Deutsch"_s;
+        f.writeLanguageFile(u"Deutsch"_s, {{key::nobrowser_msgbox, u"Kein Browser:"_s}});
+        QList<QUrl> tried;
+        const UrlOpener failing = [&](const QUrl &u) {
+            tried.append(u);
+            return false;
+        };
+        QVERIFY(!openInBrowser(url, f.prompts, f.context.strings(), failing));
+        QCOMPARE(tried, QList<QUrl>{url});
+        const auto messages = f.prompts.messages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, u"Kein Browser:\n\n"_s + shown);
+        QCOMPARE(messages[0].flags, msgbox::warning);
+
+        ScriptedPrompts quiet;
+        QVERIFY(openInBrowser(url, quiet, f.context.strings(), [](const QUrl &) { return true; }));
+        QVERIFY(quiet.asked.isEmpty());
     }
 };
 

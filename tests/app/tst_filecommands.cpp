@@ -8,7 +8,9 @@
 #include "table/tablemodel.h"
 #include "table/tableview.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,7 +81,30 @@ private Q_SLOTS:
     void failedReadShowsOneMessageAndNamesTheFile_data();
     void failedReadShowsOneMessageAndNamesTheFile();
     void failedWriteShowsOneMessageAndKeepsTheTable();
+    void dialogsStartBesideTheTableWhenTheProgramFolderIsReadOnly();
 };
+
+// With no program folder to start in (it cannot be written), the dialogs start in
+// the folder of the current table, else in the user's documents.
+void TestFileCommands::dialogsStartBesideTheTableWhenTheProgramFolderIsReadOnly() {
+    Fixture fx;
+    fx.files = std::make_unique<velmora::FileCommands>(fx.context, QString());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir(fx.dir.path()).mkpath(u"tables/more"_s));
+    fx.writeFile(u"tables/t.vmd"_s, "A\t\r\nx\t\r\n"_ba);
+
+    fx.prompts.fileAnswers = {fx.path(u"tables/t.vmd"_s), QString(),
+                              fx.path(u"tables/more/u.vmd"_s), QString()};
+    fx.files->openTable();   // from the documents, chooses tables/t.vmd
+    fx.files->openTable();   // now beside it; cancelled
+    fx.files->saveTableAs(); // moves the table to tables/more
+    fx.files->saveTableAs(); // beside the new file; cancelled
+    QCOMPARE(fx.prompts.asked.size(), 4);
+    QCOMPARE(fx.prompts.asked[0].folder, documents.isEmpty() ? QDir::homePath() : documents);
+    QCOMPARE(fx.prompts.asked[1].folder, fx.path(u"tables"_s));
+    QCOMPARE(fx.prompts.asked[2].folder, fx.path(u"tables"_s));
+    QCOMPARE(fx.prompts.asked[3].folder, fx.path(u"tables/more"_s));
+}
 
 // The state table of the four commands: from a table with or without a file, the
 // command with its answers gives the panels, the table and the file on disk.

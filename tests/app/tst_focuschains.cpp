@@ -400,8 +400,9 @@ private Q_SLOTS:
 
         // Down walks each menu's items in order; Right goes on to the next menu.
         QStringList reached, expected;
+        // Items left hidden (the manual, where none is installed) are not reached.
         for (const MenuEntry &entry : mainMenuEntries()) {
-            if (entry.kind == MenuEntry::Item)
+            if (entry.kind == MenuEntry::Item && menuAction(window, entry.name)->isVisible())
                 expected.append(entry.name.toString());
         }
         for (int menu = 0; menu < 4; ++menu) {

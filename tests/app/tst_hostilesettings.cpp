@@ -82,9 +82,12 @@ void TestHostileSettings::startUpAndShutdown_data() {
         << u"config mode 000"_s << stored << true << white << true << true << true << -1;
     QTest::newRow("config.ini that can be written but not read")
         << u"config mode 200"_s << stored << true << white << true << false << true << -1;
+    // Read where it is; written to the user's folder, whose newer copy the next start reads.
     QTest::newRow("config.ini in a read-only folder")
-        << u"read-only folder"_s << stored << true << storedBackground << false << false << true
+        << u"read-only folder"_s << stored << true << storedBackground << false << true << true
         << -1;
+    QTest::newRow("read-only config.ini") << u"config mode 444"_s << stored << true
+                                          << storedBackground << false << true << true << -1;
     QTest::newRow("no config.ini, read-only folder")
         << u"read-only folder"_s << QByteArray() << true << white << true << true << true << -1;
     QTest::newRow("language file of random bytes")
@@ -135,6 +138,8 @@ void TestHostileSettings::startUpAndShutdown() {
         QVERIFY(setMode(settings, 0));
     if (kind == u"config mode 200")
         QVERIFY(setMode(settings, 0200));
+    if (kind == u"config mode 444")
+        QVERIFY(setMode(settings, 0444));
     if (kind == u"language mode 000")
         QVERIFY(setMode(language, 0));
     if (kind == u"read-only folder")

@@ -1,6 +1,7 @@
 #include "scriptedprompts.h"
 
 #include "app/principal.h"
+#include "app/statuspanels.h"
 #include "editing/editcommands.h"
 #include "settings/colorpalette.h"
 #include "settings/optionsdialog.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -74,6 +77,8 @@ QStringList menuLayout(const principal &window) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(velmora::StatusPanels::Widths)
+
 class TestPrincipal : public QObject {
     Q_OBJECT
 
@@ -93,7 +98,133 @@ private Q_SLOTS:
     void shortcutsReachTheirCommandsFromTheTable();
     void droppedFileOpensLikeOpenTable();
     void viewFillsTheWindow();
+    void minimisedStartStaysMinimised();
+    void statusPanelsShareTheWidth_data();
+    void statusPanelsShareTheWidth();
+    void countsShowWholeInANarrowWindow();
+    void languageNoticeOffersARestart_data();
+    void languageNoticeOffersARestart();
 };
+
+// "State=1" shows the window minimised, and a shutdown while minimised stores it so.
+void TestPrincipal::minimisedStartStaysMinimised() {
+    Folder folder;
+    folder.write(u"config.ini"_s, "[Data]\r\nState=1\r\n");
+    ScriptedPrompts prompts;
+    principal window(folder.dir.path(), prompts);
+    window.showAtStart();
+    QVERIFY(window.isVisible());
+    // What the window system says once the window is up is what counts.
+    QTest::qWait(200);
+    QVERIFY(window.windowState() & Qt::WindowMinimized);
+    window.close();
+    QVERIFY(folder.settingsLines().contains(u"State=1"_s));
+}
+
+// The counts keep their width; short of room the credit gives way first, then the
+// path, then the name; spare room goes to the path.
+void TestPrincipal::statusPanelsShareTheWidth_data() {
+    using W = velmora::StatusPanels::Widths;
+    QTest::addColumn<W>("wants");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<W>("widths");
+    const W wants{96, 120, 169, 96, 96};
+    QTest::newRow("room to spare") << wants << 700 << W{96, 120, 292, 96, 96};
+    QTest::newRow("just enough") << wants << 577 << wants;
+    QTest::newRow("credit narrower") << wants << 527 << W{96, 120, 169, 96, 46};
+    QTest::newRow("credit gone, path narrower") << wants << 411 << W{96, 120, 99, 96, 0};
+    QTest::newRow("only counts and name") << wants << 250 << W{96, 120, 0, 34, 0};
+    QTest::newRow("less than the counts") << wants << 100 << W{96, 120, 0, 0, 0};
+}
+
+void TestPrincipal::statusPanelsShareTheWidth() {
+    QFETCH(velmora::StatusPanels::Widths, wants);
+    QFETCH(int, room);
+    QFETCH(velmora::StatusPanels::Widths, widths);
+    QCOMPARE(velmora::StatusPanels::shareOut(wants, room), widths);
+}
+
+// A million entries read as "Entries: 1000000", whole, at the design size and in a
+// narrow window; a long path is shortened on screen and whole in its tooltip.
+void TestPrincipal::countsShowWholeInANarrowWindow() {
+    Folder folder;
+    const QString deep = u"a very long folder name that will not fit/another long folder"_s;
+    QByteArray bytes = "Name\t\r\n";
+    bytes += QByteArray("x\t\r\n").repeated(1000000);
+    folder.write(deep + u"/table.vmd"_s, bytes);
+    ScriptedPrompts prompts;
+    principal window(folder.dir.path(), prompts);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openTableFile(folder.path(deep + u"/table.vmd"_s));
+    QCOMPARE(window.panelText(2), u"Entries: 1000000"_s);
+
+    auto *path = window.statusBar()->findChild<QWidget *>(u"panel3"_s);
+    QCOMPARE(path->toolTip(), folder.path(deep + u"/table.vmd"_s));
+    for (int width : {window.width(), 360, 200}) {
+        window.resize(width, window.height());
+        QCoreApplication::processEvents();
+        for (int panel : {1, 2}) {
+            const auto *counts =
+                window.statusBar()->findChild<QWidget *>(u"panel"_s + QString::number(panel));
+            const int need = counts->fontMetrics().horizontalAdvance(window.panelText(panel));
+            QVERIFY2(window.panelWidth(panel) > need, qPrintable(QString::number(width)));
+        }
+        // The credit gives way before the path does.
+        if (window.panelWidth(3) < path->sizeHint().width())
+            QCOMPARE(window.panelWidth(5), 0);
+    }
+    QCOMPARE(window.panelWidth(5), 0); // at 200 pixels
+}
+
+// A click on the language notice offers a restart; Yes closes the window as its
+// close box does (settings stored) and starts the program again on the same file.
+void TestPrincipal::languageNoticeOffersARestart_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("withFile");
+    QTest::newRow("yes, with a file") << int(velmora::msgbox::resultYes) << true;
+    QTest::newRow("yes, no file") << int(velmora::msgbox::resultYes) << false;
+    QTest::newRow("no") << int(velmora::msgbox::resultNo) << true;
+}
+
+void TestPrincipal::languageNoticeOffersARestart() {
+    QFETCH(int, answer);
+    QFETCH(bool, withFile);
+    Folder folder;
+    folder.write(u"t.vmd"_s, "Name\t\r\nAnn\t\r\n");
+    ScriptedPrompts prompts;
+    prompts.messageAnswers = {answer};
+    principal window(folder.dir.path(), prompts);
+    QList<QStringList> restarts;
+    window.setRestarter([&](const QStringList &arguments) { restarts.append(arguments); });
+    window.show();
+    if (withFile)
+        window.openTableFile(folder.path(u"t.vmd"_s));
+
+    QTimer::singleShot(0, [&] {
+        auto *options = qobject_cast<velmora::OptionsDialog *>(QApplication::activeModalWidget());
+        QVERIFY(options);
+        options->findChild<QListWidget *>(u"List1"_s)->setCurrentRow(2); // Deutsch
+        auto *notice = options->findChild<QLabel *>(u"Label5"_s);
+        QTest::mouseClick(notice, Qt::LeftButton);
+        if (answer != velmora::msgbox::resultYes)
+            options->close();
+    });
+    action(window, u"optionsbtn"_s)->trigger();
+
+    QCOMPARE(prompts.messages().size(), 1);
+    QCOMPARE(prompts.messages()[0].flags, velmora::msgbox::confirmation);
+    if (answer != velmora::msgbox::resultYes) {
+        QVERIFY(restarts.isEmpty());
+        QVERIFY(window.isVisible());
+        QVERIFY(!QFile::exists(folder.path(u"config.ini"_s)));
+        return;
+    }
+    QVERIFY(!window.isVisible());
+    QVERIFY(folder.settingsLines().contains(u"Language=Deutsch"_s));
+    QCOMPARE(restarts, (QList<QStringList>{withFile ? QStringList{u"--"_s, folder.path(u"t.vmd"_s)}
+                                                    : QStringList{}}));
+}
 
 void TestPrincipal::firstStartShowsTheDefaults() {
     Folder folder;
@@ -133,6 +264,7 @@ void TestPrincipal::firstStartShowsTheDefaults() {
         u"savetableas|Ctrl+A|Save table as ..."_s,
         u"bar2|-"_s,
         u"printtable|Ctrl+P|Print table"_s,
+        u"printpreview|Ctrl+Shift+P|Print preview..."_s,
         u"bar3|-"_s,
         u"closebtn|Ctrl+F4|Close"_s,
         u"edit|Edit"_s,
@@ -151,6 +283,7 @@ void TestPrincipal::firstStartShowsTheDefaults() {
         u"aboutbtn|F1|About"_s,
         u"bar4|-"_s,
         u"officialsite|Ctrl+W|Official site"_s,
+        u"manual||Manual"_s,
     };
     QCOMPARE(menuLayout(window), expected);
 }

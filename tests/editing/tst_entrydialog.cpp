@@ -335,6 +335,29 @@ private Q_SLOTS:
         QCOMPARE(c.combo->currentIndex(), 1);
     }
 
+    // A click on a row of the field list chooses that column and its text, so what
+    // is typed next goes into the field clicked, not the one the list box showed.
+    void clickOnAFieldChoosesIt() {
+        EditingFixture f;
+        f.fill({u"Name"_s, u"City"_s, u"Phone"_s}, {{u"Ann"_s, u"Rome"_s, u"555"_s}});
+        EntryDialog d(f.context, Mode::Edit, 0);
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        const Controls c(d);
+        QCOMPARE(c.combo->currentIndex(), 0);
+        const QRect city = c.list->visualItemRect(c.list->topLevelItem(1));
+        QTest::mouseClick(c.list->viewport(), Qt::LeftButton, {}, city.center());
+        QCOMPARE(c.combo->currentIndex(), 1);
+        QCOMPARE(c.text->text(), u"Rome"_s);
+        QCOMPARE(QApplication::focusWidget(), c.text);
+        QCOMPARE(c.text->selectedText(), u"Rome"_s); // typing replaces it
+        QTest::keyClicks(c.text, u"Oslo"_s);
+        QTest::keyClick(c.text, Qt::Key_Return);
+        c.confirm->click();
+        QCOMPARE(f.allFields(), (QList<QStringList>{{u"Ann"_s, u"Oslo"_s, u"555"_s}}));
+    }
+
     void editLoadsTheEntry() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s, u"C"_s}, {{u"a0"_s, u"b0"_s, u"c0"_s}, {u"a1"_s, u"b1"_s}});

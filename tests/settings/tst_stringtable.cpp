@@ -48,18 +48,21 @@ const QStringList documentedKeys = {
     u"optionsfonttypelabel_frm"_s, u"optionslanguagelabel_frm"_s, u"optionslanguagereset_frm"_s,
     // about
     u"aboutcaption_frm"_s, u"aboutversion_frm"_s, u"aboutinfo_frm"_s, u"aboutok_frm"_s,
-    u"aboutsysinfo_frm"_s};
+    u"aboutsysinfo_frm"_s,
+    // later commands and messages
+    u"printpreview_menu"_s, u"manual_menu"_s, u"nobrowser_msgbox"_s, u"printpages_msgbox"_s,
+    u"opening_progress"_s, u"saving_progress"_s, u"sorting_progress"_s, u"restart_msgbox"_s};
 
 // Menu captions that share one menu, so their access letters must differ. The two
 // captions that double as window titles carry no access letter.
 const QList<QList<QStringView>> menus = {
     {key::file_menu, key::edit_menu, key::tools_menu, key::help_menu},
     {key::newtable_menu, key::opentable_menu, key::savetable_menu, key::savetableastitle_comdialog,
-     key::printtable_menu, key::close_menu},
+     key::printtable_menu, key::printpreview_menu, key::close_menu},
     {key::addcolumn_menu, key::addentry_menu, key::editentry_menu, key::editcolumncaption_frm,
      key::deletecolumn_menu, key::deleteentry_menu, key::deleteallentries_menu},
     {key::options_menu},
-    {key::about_menu, key::officialsite_menu},
+    {key::about_menu, key::officialsite_menu, key::manual_menu},
 };
 
 // The key=value lines of a shipped language file, in order.
@@ -235,6 +238,15 @@ void TestStringTable::languageCheck_data() {
         << u"Português"_s << u"Português.lng"_s << LanguageFileState::Present;
     QTest::newRow("folder of that name")
         << u"Italiano"_s << u"Italiano.lng/"_s << LanguageFileState::Missing;
+    // File names are matched without regard to case, as where the files come from.
+    QTest::newRow("name in another case")
+        << u"deutsch"_s << u"Deutsch.lng"_s << LanguageFileState::Present;
+    QTest::newRow("file name in another case")
+        << u"Deutsch"_s << u"DEUTSCH.LNG"_s << LanguageFileState::Present;
+    QTest::newRow("accented name in another case")
+        << u"PORTUGUÊS"_s << u"Português.lng"_s << LanguageFileState::Present;
+    QTest::newRow("english in another case with a file")
+        << u"english"_s << u"English.lng"_s << LanguageFileState::Present;
     QTest::newRow("english through a path")
         << u"../Languages/English"_s << u"English.lng"_s << LanguageFileState::Missing;
 }
@@ -252,6 +264,11 @@ void TestStringTable::languageCheck() {
             TempFolder::write(path, "[Data]\r\n"_ba);
     }
     QCOMPARE(velmora::checkLanguageFile(m_languages, language), expected);
+    if (expected == LanguageFileState::Present) {
+        // The texts come from the file found.
+        TempFolder::write(m_languages + u'/' + present, "[Data]\r\nfile_menu=found\r\n"_ba);
+        QCOMPARE(StringTable(m_languages, language).text(key::file_menu), u"found"_s);
+    }
 }
 
 void TestStringTable::shippedTranslations_data() {

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using velmora::LineEnding;
 using velmora::Table;
@@ -45,7 +47,12 @@ QByteArray readFile(const QString &path) {
     return f.readAll();
 }
 
+// A change made to a table read from a file.
+using TableEdit = std::function<void(Table &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(TableEdit)
 
 class TestTableFile : public QObject {
     Q_OBJECT
@@ -60,6 +67,8 @@ private Q_SLOTS:
     void normalisesOnWrite();
     void newTableEncoding_data();
     void newTableEncoding();
+    void encodingFollowsWhatIsWritten_data();
+    void encodingFollowsWhatIsWritten();
     void noColumnCountLimit();
     void readFailures_data();
     void readFailures();
@@ -195,6 +204,60 @@ void TestTableFile::newTableEncoding() {
     const QByteArray again = tablefile::toBytes(read);
     Table back = parsed(again);
     QCOMPARE(back.text(0, 0), text);
+}
+
+void TestTableFile::encodingFollowsWhatIsWritten_data() {
+    QTest::addColumn<TableEdit>("edit");
+    QTest::addColumn<bool>("staysWindows1252");
+    const QString outside = u"\u0141"_s; // Ł: not in Windows-1252
+    QTest::newRow("title renamed and back") << TableEdit([=](Table &t) {
+        t.setColumnTitle(0, outside);
+        t.setColumnTitle(0, u"Name"_s);
+    }) << true;
+    QTest::newRow("text edited and back") << TableEdit([=](Table &t) {
+        t.setText(0, 0, outside);
+        t.setText(0, 0, u"Caf\u00e9"_s);
+    }) << true;
+    QTest::newRow("entry added and deleted")
+        << TableEdit([=](Table &t) { t.removeEntry(t.addEntry(outside)); }) << true;
+    QTest::newRow("column added and deleted") << TableEdit([=](Table &t) {
+        t.addColumn(outside);
+        t.setText(0, 1, outside);
+        t.removeColumn(1);
+    }) << true;
+    QTest::newRow("all entries deleted") << TableEdit([=](Table &t) {
+        t.setText(0, 0, outside);
+        t.removeAllEntries();
+        t.addEntry(u"Caf\u00e9"_s);
+    }) << true;
+    // A text beyond the last column is kept but never written.
+    QTest::newRow("only in an unsaved field")
+        << TableEdit([=](Table &t) { t.setText(0, 3, outside); }) << true;
+    QTest::newRow("still in a title")
+        << TableEdit([=](Table &t) { t.setColumnTitle(0, outside); }) << false;
+    QTest::newRow("still in the last entry")
+        << TableEdit([=](Table &t) { t.addEntry(QStringList{outside}); }) << false;
+}
+
+void TestTableFile::encodingFollowsWhatIsWritten() {
+    QFETCH(TableEdit, edit);
+    QFETCH(bool, staysWindows1252);
+    const QByteArray original = "Name\t\r\nCaf\xe9\t\r\n"_ba;
+    Table t = parsed(original);
+    QCOMPARE(t.encoding(), TextEncoding::Windows1252);
+    edit(t);
+    const QByteArray written = tablefile::toBytes(t);
+    // Each edit that keeps the table's texts in Windows-1252 ends where it started.
+    if (staysWindows1252)
+        QCOMPARE(written, original);
+    else
+        QVERIFY(written.startsWith("\xef\xbb\xbf"));
+    // Whatever the encoding, no character is lost.
+    Table back = parsed(written);
+    QCOMPARE(back.entryCount(), t.entryCount());
+    for (qsizetype r = 0; r < t.entryCount(); ++r)
+        QCOMPARE(back.text(r, 0), t.text(r, 0));
+    QCOMPARE(back.columnTitle(0), t.columnTitle(0));
 }
 
 void TestTableFile::noColumnCountLimit() {
