@@ -133,6 +133,8 @@ AboutDialog::AboutDialog(WindowContext &context, const SysInfoServices &services
     // The two text boxes have no caption; screen readers hear the dialog's title
     // for the description and the notice's first line for the notice.
     description->setAccessibleName(windowTitle());
+    // A translated title gets the width to show whole in the title bar.
+    root->addStrut(titleBarWidth(this));
     rights->setAccessibleName(fixedtexts::aboutRightsNotice.toString().section(u'\n', 0, 0));
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

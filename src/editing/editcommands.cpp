@@ -106,7 +106,7 @@ std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int c
     // The loop also ends when the program is told to quit: the sort still finishes
     // before anything goes.
     sorter.join();
-    if (cancelled || qsizetype(order.size()) != table.entryCount())
+    if (cancelled || progress.wasCanceled() || qsizetype(order.size()) != table.entryCount())
         return std::nullopt;
     return order;
 }

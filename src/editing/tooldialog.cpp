@@ -1,5 +1,6 @@
 #include "tooldialog.h"
 
+#include "platform/dialoggeometry.h"
 #include "table/table.h"
 
 #include <QComboBox>
@@ -21,8 +22,10 @@ ToolDialog::ToolDialog(QWidget *parent)
 void ToolDialog::fixSize(int widthTwips, int heightTwips) {
     if (layout())
         layout()->activate();
+    // Translated captions and titles may need more room than the design gave.
     const QSize design(pixels(widthTwips), pixels(heightTwips));
-    setFixedSize(design.expandedTo(sizeHint()).expandedTo(minimumSizeHint()));
+    const QSize title(titleBarWidth(this), 0);
+    setFixedSize(design.expandedTo(sizeHint()).expandedTo(minimumSizeHint()).expandedTo(title));
 }
 
 QComboBox *ToolDialog::columnChoice(const Table &table, int widthTwips, int heightTwips) {

@@ -14,6 +14,9 @@ constexpr QSize twipsToPixels(int widthTwips, int heightTwips) {
     return QSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
 }
 
+// The width a window needs for its title bar to show its whole title.
+int titleBarWidth(const QWidget *window);
+
 // Places a top-level window in the middle of the screen it is on.
 void centerOnScreen(QWidget *window);
 

@@ -92,6 +92,7 @@ private Q_SLOTS:
         dialog.show();
         const QStringList cut = cutCaptions(&dialog);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+        QVERIFY2(titleFits(&dialog), qPrintable(dialog.windowTitle()));
     }
 
     void showsTheProgramIcon() {

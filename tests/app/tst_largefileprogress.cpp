@@ -23,6 +23,7 @@ class DialogWatch : public QObject {
 public:
     int shown = 0;
     int fullAtHide = 0;
+    QStringList labels; // what each dialog said it was doing
 
     DialogWatch() { qApp->installEventFilter(this); }
     ~DialogWatch() override { qApp->removeEventFilter(this); }
@@ -30,9 +31,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (auto *dialog = qobject_cast<QProgressDialog *>(watched)) {
-            if (event->type() == QEvent::Show)
+            if (event->type() == QEvent::Show) {
                 ++shown;
-            else if (event->type() == QEvent::Hide && dialog->value() == dialog->maximum())
+                labels.append(dialog->labelText());
+            } else if (event->type() == QEvent::Hide && dialog->value() == dialog->maximum())
                 ++fullAtHide;
         }
         return false;
@@ -113,8 +115,10 @@ void TestLargeFileProgress::openOnTheWorkerGivesTheSameTable() {
     f.fill(); // replaced by the read
     f.writeFile(u"t.vmd"_s, bytes);
     EveryFileToWorker worker;
-    QVERIFY(velmora::Importar_ListView(f.view, f.path(u"t.vmd"_s), f.prompts));
+    QVERIFY(
+        velmora::Importar_ListView(f.view, f.path(u"t.vmd"_s), f.prompts, u"Opening t.vmd..."_s));
     QCOMPARE(f.dialogs.shown, 1);
+    QCOMPARE(f.dialogs.labels, QStringList{u"Opening t.vmd..."_s});
     QCOMPARE(f.dialogs.fullAtHide, 1);
     QVERIFY(f.prompts.asked.isEmpty());
 
@@ -133,9 +137,11 @@ void TestLargeFileProgress::saveOnTheWorkerGivesTheSameBytes() {
     f.fill();
     {
         EveryFileToWorker worker;
-        QVERIFY(velmora::Exportar_ListView(f.view, f.path(u"worker.vmd"_s), f.prompts));
+        QVERIFY(velmora::Exportar_ListView(f.view, f.path(u"worker.vmd"_s), f.prompts,
+                                           u"Saving worker.vmd..."_s));
     }
     QCOMPARE(f.dialogs.shown, 1);
+    QCOMPARE(f.dialogs.labels, QStringList{u"Saving worker.vmd..."_s});
     QCOMPARE(f.dialogs.fullAtHide, 1);
     QVERIFY(velmora::Exportar_ListView(f.view, f.path(u"direct.vmd"_s), f.prompts));
     QCOMPARE(f.dialogs.shown, 1);

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -75,6 +76,15 @@ QStringList menuLayout(const principal &window) {
     return out;
 }
 
+// Catches what the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(velmora::StatusPanels::Widths)
@@ -102,6 +112,8 @@ private Q_SLOTS:
     void statusPanelsShareTheWidth_data();
     void statusPanelsShareTheWidth();
     void countsShowWholeInANarrowWindow();
+    void manualOpensWhereItIsInstalled_data();
+    void manualOpensWhereItIsInstalled();
     void languageNoticeOffersARestart_data();
     void languageNoticeOffersARestart();
 };
@@ -175,6 +187,36 @@ void TestPrincipal::countsShowWholeInANarrowWindow() {
             QCOMPARE(window.panelWidth(5), 0);
     }
     QCOMPARE(window.panelWidth(5), 0); // at 200 pixels
+}
+
+// Help > Manual opens the HTML manual beside a program run from its build folder or
+// in share/doc of an installed one, and is not offered where there is none.
+void TestPrincipal::manualOpensWhereItIsInstalled_data() {
+    QTest::addColumn<QString>("manual"); // relative to the folder above the program's
+    QTest::newRow("build folder") << u"bin/doc/manual.html"_s;
+    QTest::newRow("installed") << u"share/doc/velmora/manual.html"_s;
+    QTest::newRow("none") << QString();
+}
+
+void TestPrincipal::manualOpensWhereItIsInstalled() {
+    QFETCH(QString, manual);
+    Folder folder;
+    folder.write(u"bin/placeholder"_s, "");
+    if (!manual.isEmpty())
+        folder.write(manual, "<html></html>");
+    ScriptedPrompts prompts;
+    principal window(folder.path(u"bin"_s), prompts);
+    QAction *item = action(window, u"manual"_s);
+    QCOMPARE(item->isVisible(), !manual.isEmpty());
+    if (manual.isEmpty())
+        return;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    item->trigger();
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    QCOMPARE(catcher.opened,
+             QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(folder.path(manual)))});
+    QVERIFY(prompts.asked.isEmpty());
 }
 
 // A click on the language notice offers a restart; Yes closes the window as its

@@ -2,6 +2,8 @@
 
 #include "editing/deletecolumndialog.h"
 #include "editing/editcolumndialog.h"
+#include "editing/entrydialog.h"
+#include "settings/fixedtexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +35,33 @@ class TestColumnDialogs : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // In every language the editing dialogs are wide enough for their captions and
+    // for their titles (the French edit-column title is the longest).
+    void translatedDialogsFit_data() {
+        QTest::addColumn<QString>("language");
+        for (QStringView name : fixedtexts::languageNames)
+            QTest::newRow(name.toUtf8().constData()) << name.toString();
+    }
+    void translatedDialogsFit() {
+        QFETCH(QString, language);
+        EditingFixture f;
+        f.fields.Text1 = language;
+        if (language != fixedtexts::englishLanguage)
+            QVERIFY(f.installLanguageFile(language));
+        f.fill({u"Name"_s}, {{u"Ann"_s}});
+        EditColumnDialog edit(f.context);
+        DeleteColumnDialog remove(f.context);
+        EntryDialog add(f.context, EntryDialog::Mode::New);
+        EntryDialog change(f.context, EntryDialog::Mode::Edit, 0);
+        for (QDialog *dialog : std::initializer_list<QDialog *>{&edit, &remove, &add, &change}) {
+            dialog->show();
+            const QStringList cut = cutCaptions(dialog);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+            QVERIFY2(titleFits(dialog), qPrintable(dialog->windowTitle()));
+            dialog->hide();
+        }
+    }
+
     void captionsAndControls() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {});

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -236,11 +237,17 @@ private Q_SLOTS:
         QCOMPARE(f.view.sortOrder(), 1);
         QVERIFY(!f.view.sorted());
 
+        const QHeaderView *titles = f.view.horizontalHeader();
+        QVERIFY(!titles->isSortIndicatorShown());
         commands.columnClicked(0); // the first click sorts ascending
         QCOMPARE(column(f.table(), 0), (QStringList{u"Ann"_s, u"bob"_s, u"cy"_s, u"dee"_s}));
         QCOMPARE(f.view.sortOrder(), 0);
         QCOMPARE(f.view.sortKey(), 0);
         QVERIFY(f.view.sorted());
+        // The sorted column's title shows the direction.
+        QVERIFY(titles->isSortIndicatorShown());
+        QCOMPARE(titles->sortIndicatorSection(), 0);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
 
         commands.columnClicked(0); // the same column again: the exact reverse
         QCOMPARE(column(f.table(), 0), (QStringList{u"dee"_s, u"cy"_s, u"bob"_s, u"Ann"_s}));
@@ -252,6 +259,8 @@ private Q_SLOTS:
         QCOMPARE(f.view.sortKey(), 1);
         commands.columnClicked(1);
         QCOMPARE(column(f.table(), 1), (QStringList{u"9"_s, u"100"_s, u"10"_s, QString()}));
+        QCOMPARE(titles->sortIndicatorSection(), 1);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::DescendingOrder);
         // Whole entries moved, not single texts.
         QCOMPARE(f.allFields().first(), (QStringList{u"bob"_s, u"9"_s}));
     }

@@ -6,6 +6,7 @@
 #include "editing/sorting.h"
 
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +88,38 @@ private Q_SLOTS:
             expected.push_back(ascending[size_t(at)]);
         QCOMPARE(places(f.table()), expected);
         QCOMPARE(layouts.size(), 2);
+    }
+
+    // Cancel in the progress dialog drops the sort: the table keeps its order and the
+    // next click acts as the cancelled one would have.
+    void cancelledSortLeavesTheTable() {
+        EditingFixture f;
+        fillNumbered(f, 250000);
+        const std::vector<qsizetype> before = places(f.table());
+        const std::vector<qsizetype> order = sortPermutation(f.table(), 0, false);
+        EditCommands commands(f.context);
+        QString label;
+        QTimer::singleShot(0, &f.view, [&] {
+            auto *progress = f.view.findChild<QProgressDialog *>();
+            QVERIFY(progress);
+            label = progress->labelText();
+            auto *cancel = progress->findChild<QPushButton *>();
+            QVERIFY(cancel);
+            cancel->click();
+        });
+        commands.columnClicked(0);
+        QCOMPARE(places(f.table()), before);
+        QVERIFY(label.startsWith(u"Sorting..."_s));
+        QCOMPARE(f.view.sortOrder(), 1);
+        QVERIFY(!f.view.sorted());
+
+        commands.columnClicked(0); // sorts ascending, as the first click does
+        std::vector<qsizetype> ascending;
+        for (qsizetype at : order)
+            ascending.push_back(before[size_t(at)]);
+        QCOMPARE(places(f.table()), ascending);
+        QCOMPARE(f.view.sortOrder(), 0);
+        QVERIFY(f.view.sorted());
     }
 
     void smallTableSortsWithinTheClick() {

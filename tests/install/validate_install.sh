@@ -37,6 +37,14 @@ for lng in "${languages[@]}"; do
     cmp -s "$lng" "$installed" || fail "$(basename "$lng") not installed as share/velmora/Languages/$(basename "$lng")"
 done
 
+# The manual, as the page Help > Manual opens, with every picture it shows.
+manual="$prefix/share/doc/velmora/manual.html"
+[ -s "$manual" ] || fail "share/doc/velmora/manual.html is missing"
+for picture in $(grep -o 'src="images/[^"]*"' "$manual" | sed 's/^src="//; s/"$//'); do
+    [ -s "$prefix/share/doc/velmora/$picture" ] || fail "the manual shows $picture, which is not installed"
+done
+grep -q 'images/main-window.png' "$manual" || fail "the manual lost its pictures"
+
 # The MIME type, read through shared-mime-info's own tool so a malformed
 # package file or a wrong glob shows up as a missing entry.
 mimexml="$prefix/share/mime/packages/velmora.xml"

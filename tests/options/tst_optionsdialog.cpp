@@ -3,6 +3,7 @@
 #include "settings/fixedtexts.h"
 #include "settings/optionsdialog.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -365,6 +366,41 @@ private Q_SLOTS:
         flushDeletes();
         QVERIFY(!dialog.isNull());
         QVERIFY(dialog->isVisible());
+        delete dialog;
+    }
+
+    // Enter presses Accept when Accept has the focus, as with any focused button.
+    void enterPressesAFocusedAccept() {
+        DialogFixture f;
+        QPointer<OptionsDialog> dialog = new OptionsDialog(f.context);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *accept = child<QPushButton>(dialog, u"Command1"_s);
+        accept->setFocus();
+        QTest::keyClick(accept, Qt::Key_Return);
+        flushDeletes();
+        QVERIFY(dialog.isNull());
+    }
+
+    // A colour applies however its button becomes checked: by the arrow keys, or by
+    // a screen reader's toggle action, not only by a click.
+    void colourAppliesWhenItsButtonIsChecked() {
+        DialogFixture f;
+        QPointer<OptionsDialog> dialog = new OptionsDialog(f.context);
+        dialog->show();
+        QAccessibleInterface *blue = QAccessible::queryAccessibleInterface(option(dialog, 1, 4));
+        QVERIFY(blue && blue->actionInterface());
+        blue->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(option(dialog, 1, 4)->isChecked());
+        QCOMPARE(f.view.backColor(), colorPalette[4].background);
+        QCOMPARE(f.fields.Text2, u"4"_s);
+
+        showTab(dialog, 1);
+        option(dialog, 2, 0)->setFocus();
+        QTest::keyClick(option(dialog, 2, 0), Qt::Key_Down);
+        QCOMPARE(checkedOption(dialog, 2), 1);
+        QCOMPARE(f.view.foreColor(), colorPalette[1].text);
+        QCOMPARE(f.fields.Text3, u"1"_s);
         delete dialog;
     }
 

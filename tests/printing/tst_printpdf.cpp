@@ -3,7 +3,9 @@
 #include "scriptedprompts.h"
 #include "settings/fixedtexts.h"
 
+#include <QLocale>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
@@ -223,6 +225,71 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[1].flags, msgbox::failure);
         QVERIFY(messages[1].text.startsWith(fixedtexts::pdfWriteFailed.toString()));
+    }
+
+    // The count told before printing is the number of pages printed; a page range
+    // prints just those pages.
+    void pageCountAndRange() {
+        Table table;
+        fill(table, 150);
+        const QString whole = m_dir.filePath(u"whole.pdf"_s);
+        const QString part = m_dir.filePath(u"part.pdf"_s);
+        qsizetype counted = 0;
+        {
+            QPdfWriter writer(whole);
+            writer.setPageLayout(testLayout());
+            counted = tablePageCount(table, writer);
+            QVERIFY(paintTablePages(table, writer));
+        }
+        QVERIFY(counted >= 3);
+        QList<Word> words = wordsOf(whole);
+        QCOMPARE(words.last().page + 1, counted);
+        const int secondPageFirst = [&] {
+            for (const Word &w : words) {
+                if (w.page == 1)
+                    return w.text.mid(4).toInt();
+            }
+            return -1;
+        }();
+        {
+            QPdfWriter writer(part);
+            writer.setPageLayout(testLayout());
+            QPageRanges ranges;
+            ranges.addRange(2, 3);
+            writer.setPageRanges(ranges);
+            QVERIFY(paintTablePages(table, writer));
+        }
+        words = wordsOf(part);
+        QCOMPARE(words.last().page + 1, 2);
+        QVERIFY(!find(words, u"Name0"_s)); // page 1 is left out
+        QCOMPARE(words.first().page, 0);
+        QCOMPARE(words.first().text, u"Name%1"_s.arg(secondPageFirst));
+    }
+
+    // A job of more than a hundred pages asks first, with the number of pages.
+    void longJobsAskFirst_data() {
+        QTest::addColumn<qsizetype>("pages");
+        QTest::addColumn<int>("answer"); // 0: nothing asked
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("a hundred pages") << qsizetype(100) << 0 << true;
+        QTest::newRow("one more, yes") << qsizetype(101) << msgbox::resultYes << true;
+        QTest::newRow("thousands, no") << qsizetype(13000) << msgbox::resultNo << false;
+    }
+    void longJobsAskFirst() {
+        QFETCH(qsizetype, pages);
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QTemporaryDir folder;
+        ScriptedPrompts prompts;
+        if (answer)
+            prompts.messageAnswers = {answer};
+        const StringTable strings(folder.path(), u"English"_s);
+        QCOMPARE(confirmPageCount(pages, prompts, strings), goesOn);
+        QCOMPARE(prompts.asked.size(), answer ? 1 : 0);
+        if (answer) {
+            QCOMPARE(prompts.asked[0].flags, msgbox::confirmation);
+            QCOMPARE(prompts.asked[0].text, u"Print %1 pages?"_s.arg(QLocale().toString(pages)));
+        }
     }
 
     // A working printer takes the pages and nothing is asked.

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -77,4 +78,14 @@ inline QStringList cutCaptions(QWidget *dialog) {
                            .arg(need.height()));
     }
     return cut;
+}
+
+// Whether the dialog is wide enough for its title bar to show the whole title: the
+// title in bold, a size up as title bars draw it, and room for the buttons.
+inline bool titleFits(const QWidget *dialog) {
+    QFont font = dialog->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    constexpr int buttons = 3 * 20;
+    return dialog->width() >= QFontMetrics(font).horizontalAdvance(dialog->windowTitle()) + buttons;
 }
