@@ -3,6 +3,7 @@
 #include "about/aboutdialog.h"
 #include "editing/columntypemenu.h"
 #include "editing/editcommands.h"
+#include "findcommands.h"
 #include "mainmenu.h"
 #include "printing/printtable.h"
 #include "settings/fixedtexts.h"
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +78,7 @@ principal::principal(const QString &programFolder, Prompts &prompts, QWidget *pa
     m_context.languagesPath = m_paths.languagesFolder;
     m_edit = std::make_unique<EditCommands>(m_context);
     m_files = new FileCommands(m_context, m_paths.fileDialogFolder, this);
+    m_find = new FindCommands(m_context, *m_findBar, this);
     wireMenu();
     startUp();
 }
@@ -97,6 +100,8 @@ void principal::buildWindow() {
     m_listView = new TableView(central);
     m_listView->setObjectName(u"ListView1"_s);
     layout->addWidget(m_listView);
+    m_findBar = new FindBar(central);
+    layout->addWidget(m_findBar);
     setCentralWidget(central);
     m_model = new TableModel(this);
     m_listView->setTableModel(m_model);
@@ -124,6 +129,8 @@ void principal::wireMenu() {
         {u"deletecolumnbtn", [this] { m_edit->deleteColumn(); }},
         {u"deleteentry", [this] { m_edit->deleteSelectedEntry(); }},
         {u"deleteall", [this] { m_edit->deleteAllEntries(); }},
+        {u"findbtn", [this] { m_find->find(); }},
+        {u"replacebtn", [this] { m_find->replace(); }},
         {u"optionsbtn", [this] { optionsbtn_Click(); }},
         {u"aboutbtn", [this] { aboutbtn_Click(); }},
         {u"officialsite", [this] { openOfficialSite(m_prompts, m_context.strings()); }},
@@ -135,6 +142,17 @@ void principal::wireMenu() {
             [this](int column) { m_edit->columnClicked(column); });
     installColumnTypeMenu(*m_listView);
     menuAction(*this, u"manual")->setVisible(!m_paths.manualFile.isEmpty());
+    // F3 and Shift+F3 walk the matches; they have no menu item of their own.
+    for (const auto &[name, keys, step] :
+         {std::tuple{u"findnextbtn"_s, QKeySequence(Qt::Key_F3), &FindCommands::next},
+          std::tuple{u"findpreviousbtn"_s, QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                     &FindCommands::previous}}) {
+        auto *walk = new QAction(this);
+        walk->setObjectName(name);
+        walk->setShortcut(keys);
+        addAction(walk);
+        connect(walk, &QAction::triggered, m_find, step);
+    }
     connect(m_model, &TableModel::countsChanged, this, &principal::showCounts);
     connect(m_files, &FileCommands::currentFileChanged, this, &principal::showCurrentFile);
 }

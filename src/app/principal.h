@@ -18,6 +18,8 @@ namespace velmora {
 
 class EditCommands;
 class FileCommands;
+class FindBar;
+class FindCommands;
 class TableModel;
 class TableView;
 
@@ -96,6 +98,8 @@ private:
     WindowContext m_context;
     std::unique_ptr<EditCommands> m_edit;
     FileCommands *m_files = nullptr;
+    FindBar *m_findBar = nullptr;
+    FindCommands *m_find = nullptr;
     QPointer<OptionsDialog> m_options;
     bool m_writeSettingsOnClose = true;
     bool m_restartRequested = false;

@@ -12,7 +12,8 @@ namespace velmora {
 
 namespace {
 
-// How many entries a worker looks at between two looks at the cancel flag.
+// How many entries a worker looks at between two reports of its progress (and, for
+// a plain text, two looks at the cancel flag).
 constexpr qsizetype checkEvery = 4096;
 
 char asciiLower(char c) {
@@ -218,12 +219,16 @@ std::vector<qsizetype> findMatchingEntries(const Table &table, const FieldMatche
     if (!matcher.isValid() || matcher.isEmpty() || columns <= 0)
         return {};
     auto cancelled = [&] { return control && control->cancelled.load(std::memory_order_relaxed); };
+    const bool slow = matcher.query().regularExpression;
     auto search = [&](qsizetype begin, qsizetype end, std::vector<qsizetype> &found) {
         for (qsizetype row = begin; row < end; row += checkEvery) {
             if (cancelled())
                 return;
             const qsizetype stop = std::min(end, row + checkEvery);
             for (qsizetype r = row; r < stop; ++r) {
+                // A regular expression may take long on one entry: look at every one.
+                if (slow && cancelled())
+                    return;
                 if (matcher.matchesLine(table.rawLine(r), columns))
                     found.push_back(r);
             }

@@ -94,7 +94,32 @@
     X(restart_msgbox,                                                                              \
       u"Restart Velmora now so that the new language is used everywhere? The settings are stored " \
       u"first.",                                                                                   \
-      Options)
+      Options)                                                                                     \
+    X(find_menu, u"Find...", Main)                                                                 \
+    X(replace_menu, u"Replace...", Main)                                                           \
+    X(findlabel, u"Find:", Main)                                                                   \
+    X(replacelabel, u"Replace with:", Main)                                                        \
+    X(findscope, u"Where to look", Main)                                                           \
+    X(findallcolumns, u"All columns", Main)                                                        \
+    X(findmatchcase, u"Match case", Main)                                                          \
+    X(findwholefield, u"Whole field", Main)                                                        \
+    X(findregex, u"Regular expression", Main)                                                      \
+    X(findprevious, u"Previous", Main)                                                             \
+    X(findnext, u"Next", Main)                                                                     \
+    X(findfilter, u"Show only matching entries", Main)                                             \
+    X(replaceone, u"Replace", Main)                                                                \
+    X(replaceall, u"Replace all", Main)                                                            \
+    X(findclose, u"Close the find bar", Main)                                                      \
+    X(findcount, u"%1 of %2", Main)                                                                \
+    X(findtotal, u"%1 matches", Main)                                                              \
+    X(findnomatch, u"No matches", Main)                                                            \
+    X(findnotext, u"Type a text to find", Main)                                                    \
+    X(findwrappedtop, u"Continued from the top", Main)                                             \
+    X(findwrappedbottom, u"Continued from the bottom", Main)                                       \
+    X(findsearching, u"Searching...", Main)                                                        \
+    X(findshown, u"%1 of %2 entries shown", Main)                                                  \
+    X(findreplaced, u"%1 fields replaced", Main)                                                   \
+    X(findinvalid, u"Invalid regular expression: %1", Main)
 
 namespace velmora {
 

@@ -11,12 +11,14 @@ TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent) {
 }
 
 void TableModel::resetWith(const std::function<void(Table &)> &change) {
+    Q_EMIT aboutToChange();
     beginResetModel();
     change(m_table);
     endResetModel();
 }
 
 void TableModel::addColumn(const QString &title) {
+    Q_EMIT aboutToChange();
     const int at = m_table.columnCount();
     beginInsertColumns(QModelIndex(), at, at);
     m_table.addColumn(title);
@@ -37,12 +39,14 @@ void TableModel::setColumnType(int column, ColumnType type) {
 }
 
 void TableModel::removeColumn(int column) {
+    Q_EMIT aboutToChange();
     beginRemoveColumns(QModelIndex(), column, column);
     m_table.removeColumn(column);
     endRemoveColumns();
 }
 
 qsizetype TableModel::addEntry(const QStringList &fields) {
+    Q_EMIT aboutToChange();
     const int at = int(m_table.entryCount());
     beginInsertRows(QModelIndex(), at, at);
     const qsizetype row = m_table.addEntry(fields);
@@ -51,28 +55,33 @@ qsizetype TableModel::addEntry(const QStringList &fields) {
 }
 
 void TableModel::setFields(qsizetype row, const QStringList &fields) {
+    Q_EMIT aboutToChange();
     m_table.setFields(row, fields);
     Q_EMIT dataChanged(index(int(row), 0), index(int(row), std::max(0, columnCount() - 1)));
 }
 
 void TableModel::setText(qsizetype row, int field, const QString &text) {
+    Q_EMIT aboutToChange();
     m_table.setText(row, field, text);
     Q_EMIT dataChanged(index(int(row), field), index(int(row), field));
 }
 
 void TableModel::removeEntry(qsizetype row) {
+    Q_EMIT aboutToChange();
     beginRemoveRows(QModelIndex(), int(row), int(row));
     m_table.removeEntry(row);
     endRemoveRows();
 }
 
 void TableModel::removeAllEntries() {
+    Q_EMIT aboutToChange();
     beginResetModel();
     m_table.removeAllEntries();
     endResetModel();
 }
 
 void TableModel::reorder(const std::vector<qsizetype> &order) {
+    Q_EMIT aboutToChange();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

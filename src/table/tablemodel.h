@@ -49,6 +49,9 @@ public:
 Q_SIGNALS:
     // The number of columns or entries may have changed.
     void countsChanged();
+    // Sent before any change of the entries or columns, for whoever reads the table
+    // on another thread: connected directly, it stops that work first.
+    void aboutToChange();
 
 private:
     Table m_table;

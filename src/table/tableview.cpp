@@ -161,6 +161,20 @@ void TableView::selectEntry(qsizetype row) {
     scrollTo(index);
 }
 
+qsizetype TableView::currentEntry() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TableView::showCell(qsizetype row, int column) {
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(int(row), column);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
 void TableView::changeEvent(QEvent *event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::ApplicationPaletteChange)

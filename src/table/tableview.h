@@ -45,6 +45,10 @@ public:
     // The selected entry's position, or -1 when none is selected.
     qsizetype selectedEntry() const;
     void selectEntry(qsizetype row);
+    // The position of the entry holding the current cell, or -1.
+    qsizetype currentEntry() const;
+    // Selects the entry, makes the cell in `column` the current one and scrolls to it.
+    void showCell(qsizetype row, int column);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -51,7 +51,13 @@ const QStringList documentedKeys = {
     u"aboutsysinfo_frm"_s,
     // later commands and messages
     u"printpreview_menu"_s, u"manual_menu"_s, u"nobrowser_msgbox"_s, u"printpages_msgbox"_s,
-    u"opening_progress"_s, u"saving_progress"_s, u"sorting_progress"_s, u"restart_msgbox"_s};
+    u"opening_progress"_s, u"saving_progress"_s, u"sorting_progress"_s, u"restart_msgbox"_s,
+    // find and replace
+    u"find_menu"_s, u"replace_menu"_s, u"findlabel"_s, u"replacelabel"_s, u"findscope"_s,
+    u"findallcolumns"_s, u"findmatchcase"_s, u"findwholefield"_s, u"findregex"_s, u"findprevious"_s,
+    u"findnext"_s, u"findfilter"_s, u"replaceone"_s, u"replaceall"_s, u"findclose"_s,
+    u"findcount"_s, u"findtotal"_s, u"findnomatch"_s, u"findnotext"_s, u"findwrappedtop"_s, u"findwrappedbottom"_s,
+    u"findsearching"_s, u"findshown"_s, u"findreplaced"_s, u"findinvalid"_s};
 
 // Menu captions that share one menu, so their access letters must differ. The two
 // captions that double as window titles carry no access letter.
@@ -60,7 +66,8 @@ const QList<QList<QStringView>> menus = {
     {key::newtable_menu, key::opentable_menu, key::savetable_menu, key::savetableastitle_comdialog,
      key::printtable_menu, key::printpreview_menu, key::close_menu},
     {key::addcolumn_menu, key::addentry_menu, key::editentry_menu, key::editcolumncaption_frm,
-     key::deletecolumn_menu, key::deleteentry_menu, key::deleteallentries_menu},
+     key::deletecolumn_menu, key::deleteentry_menu, key::deleteallentries_menu, key::find_menu,
+     key::replace_menu},
     {key::options_menu},
     {key::about_menu, key::officialsite_menu, key::manual_menu},
 };
