@@ -15,6 +15,7 @@
 #include "windowsettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -80,7 +82,8 @@ principal::~principal() {
 
 void principal::buildWindow() {
     setObjectName(u"principal"_s);
-    setWindowTitle(fixedtexts::programTitle.toString());
+    // The change marker shows while the table differs from its clean point.
+    setWindowTitle(fixedtexts::programTitle.toString() + u"[*]"_s);
     setAcceptDrops(true);
 
     // The view before the model, so that the view goes first when the window does.
@@ -108,6 +111,8 @@ void principal::wireMenu() {
         {u"savetableas", [this] { m_files->saveTableAs(); }},
         {u"printtable", [this] { printtable_Click(); }},
         {u"closebtn", [this] { closebtn_Click(); }},
+        {u"undo", [this] { m_model->history().undo(); }},
+        {u"redo", [this] { m_model->history().redo(); }},
         {u"newcolumn", [this] { m_edit->addColumn(); }},
         {u"newentrybtn", [this] { m_edit->addEntry(); }},
         {u"editentrybtn", [this] { m_edit->editSelectedEntry(); }},
@@ -126,6 +131,14 @@ void principal::wireMenu() {
     installColumnTypeMenu(*m_listView);
     connect(m_model, &TableModel::countsChanged, this, &principal::showCounts);
     connect(m_files, &FileCommands::currentFileChanged, this, &principal::showCurrentFile);
+    const QUndoStack &history = m_model->history();
+    connect(&history, &QUndoStack::indexChanged, this, [this] {
+        m_answeredForSession = false;
+        showHistorySteps();
+    });
+    connect(&history, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setWindowModified(!clean); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &principal::commitData);
 }
 
 void principal::startUp() {
@@ -143,7 +156,10 @@ void principal::applyTexts() {
     applyMenuTitles(*this, strings);
     for (QStringView key : KeptTexts::keys)
         m_kept.keep(key, strings.text(key));
+    for (QStringView key : KeptTexts::moreKeys)
+        m_kept.keep(key, strings.text(key));
     applyItemCaptions(*this, strings);
+    showHistorySteps();
     m_panels->setText(CreditPanel, strings.text(key::bycorvane));
     m_panels->setText(PathPanel, m_files->pathPanelText());
 }
@@ -199,6 +215,29 @@ void principal::showFileName() {
     m_listView->setAccessibleName(name);
 }
 
+void principal::showHistorySteps() {
+    const QUndoStack &history = m_model->history();
+    const auto show = [this](QStringView name, QStringView captionKey, bool enabled,
+                             const QString &stepKey) {
+        QAction *item = menuAction(*this, name);
+        item->setEnabled(enabled);
+        item->setText(enabled ? m_kept.text(captionKey) + u' ' + m_kept.text(stepKey)
+                              : m_kept.text(captionKey));
+    };
+    show(u"undo", key::undo_menu, history.canUndo(), history.undoText());
+    show(u"redo", key::redo_menu, history.canRedo(), history.redoText());
+}
+
+void principal::commitData(QSessionManager &manager) {
+    // The desktop session is ending: the same question as the close box.
+    if (manager.allowsInteraction()) {
+        m_answeredForSession = m_files->mayDropChanges();
+        if (!m_answeredForSession)
+            manager.cancel();
+        manager.release();
+    }
+}
+
 void principal::writeSettings() {
     // Write failures are lost silently: the program ends either way.
     QDir().mkpath(QFileInfo(m_paths.settingsFile).absolutePath());
@@ -206,6 +245,12 @@ void principal::writeSettings() {
 }
 
 void principal::closeEvent(QCloseEvent *event) {
+    // At the end of a session the windows close after the question was answered.
+    if (!m_answeredForSession && !m_files->mayDropChanges()) {
+        event->ignore();
+        m_writeSettingsOnClose = true; // a later close box stores them again
+        return;
+    }
     if (m_writeSettingsOnClose)
         writeSettings();
     event->accept();
@@ -244,7 +289,8 @@ void principal::dropEvent(QDropEvent *event) {
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
-    openTableFile(path);
+    if (m_files->mayDropChanges())
+        openTableFile(path);
 }
 
 } // namespace velmora

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class QSessionManager;
+
 namespace velmora {
 
 class EditCommands;
@@ -63,6 +65,9 @@ private:
     void showCounts();
     void showCurrentFile();
     void showFileName();
+    // Undo and Redo: enabled when there is a step, captions naming it.
+    void showHistorySteps();
+    void commitData(QSessionManager &manager);
 
     // Menu handlers that are the window's own; the rest go straight to commands.
     void closebtn_Click();
@@ -82,6 +87,8 @@ private:
     FileCommands *m_files = nullptr;
     QPointer<OptionsDialog> m_options;
     bool m_writeSettingsOnClose = true;
+    // The question before changes are dropped was answered as the session ends.
+    bool m_answeredForSession = false;
 };
 
 } // namespace velmora

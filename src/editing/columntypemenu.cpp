@@ -1,5 +1,6 @@
 #include "columntypemenu.h"
 
+#include "table/commands/columntypecommand.h"
 #include "table/tableview.h"
 
 #include <QActionGroup>
@@ -38,7 +39,7 @@ std::unique_ptr<QMenu> columnTypeMenu(TableModel &model, int column, QWidget *pa
         const ColumnType type = choice.type;
         QObject::connect(action, &QAction::triggered, menu.get(), [&model, column, type] {
             if (column < model.table().columnCount())
-                model.setColumnType(column, type);
+                model.push(new ColumnTypeCommand(model, column, type));
         });
     }
     return menu;

@@ -1,6 +1,7 @@
 #include "editcolumndialog.h"
 
 #include "app/windowcontext.h"
+#include "table/commands/renamecolumncommand.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -51,7 +52,7 @@ EditColumnDialog::EditColumnDialog(WindowContext &context, QWidget *parent)
 void EditColumnDialog::edit() {
     const int i = m_columns->currentIndex();
     if (i >= 0 && i < m_context.model->table().columnCount())
-        m_context.model->setColumnTitle(i, m_title->text());
+        m_context.model->push(new RenameColumnCommand(*m_context.model, i, m_title->text()));
     accept();
 }
 

@@ -6,6 +6,10 @@
 #include "sorting.h"
 
 #include "settings/fixedtexts.h"
+#include "table/commands/addcolumncommand.h"
+#include "table/commands/deleteallentriescommand.h"
+#include "table/commands/deleteentrycommand.h"
+#include "table/commands/sortcommand.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -130,7 +134,7 @@ void EditCommands::addColumn() {
                                                       m_context.kept->text(key::newcolumntitle));
     if (title.isEmpty())
         return;
-    m_context.model->addColumn(title);
+    m_context.model->push(new AddColumnCommand(*m_context.model, title));
 }
 
 void EditCommands::deleteSelectedEntry() {
@@ -142,7 +146,7 @@ void EditCommands::deleteSelectedEntry() {
         return;
     if (!confirmed(key::deleteentryprompt, key::deleteentrytitle))
         return;
-    m_context.model->removeEntry(row);
+    m_context.model->push(new DeleteEntryCommand(*m_context.model, row));
     // The next entry takes the selection, or the new last one.
     const qsizetype count = m_context.model->table().entryCount();
     if (count > 0)
@@ -154,7 +158,7 @@ void EditCommands::deleteAllEntries() {
         return;
     if (!confirmed(key::deleteentriesprompt, key::deleteentriestitle))
         return;
-    m_context.model->removeAllEntries();
+    m_context.model->push(new DeleteAllEntriesCommand(*m_context.model));
 }
 
 void EditCommands::addEntry() {
@@ -207,17 +211,16 @@ void EditCommands::columnClicked(int column) {
     // itself is one layout change, so one repaint, either way. A sort that fails
     // leaves the order as it was.
     if (table.entryCount() >= backgroundSortMinimum) {
-        const std::vector<qsizetype> order =
-            sortInBackground(table, column, descending, dialogParent());
+        std::vector<qsizetype> order = sortInBackground(table, column, descending, dialogParent());
         if (qsizetype(order.size()) == table.entryCount())
-            model.reorder(order);
+            model.push(new SortCommand(model, std::move(order)));
         return;
     }
     const bool updates = view.updatesEnabled();
     view.setUpdatesEnabled(false);
-    const std::vector<qsizetype> order = sortAtOnce(table, column, descending);
+    std::vector<qsizetype> order = sortAtOnce(table, column, descending);
     if (qsizetype(order.size()) == table.entryCount())
-        model.reorder(order);
+        model.push(new SortCommand(model, std::move(order)));
     view.setUpdatesEnabled(updates);
     view.viewport()->update();
 }

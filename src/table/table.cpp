@@ -100,7 +100,7 @@ void Table::setColumnType(int index, ColumnType type) {
     m_columns[size_t(index)].type = type;
 }
 
-void Table::removeColumn(int index) {
+Table::Entries Table::removeColumn(int index) {
     m_columns.erase(m_columns.begin() + index);
     // Rewrite the entries into one fresh arena without the column's text; entries
     // that hold no text there stay as they are.
@@ -130,13 +130,48 @@ void Table::removeColumn(int index) {
         rows.push_back(RowRef{std::uint32_t(offset), std::uint32_t(quint64(offset) >> 32),
                               std::uint32_t(arena.size() - offset)});
     }
-    m_arenas.clear();
+    Entries before = takeEntries();
     m_arenas.push_back(std::move(arena));
     m_rows = std::move(rows);
+    return before;
 }
 
 void Table::removeAllColumns() {
     m_columns.clear();
+}
+
+void Table::insertColumn(int index, const Column &column) {
+    noteText(column.title);
+    m_columns.insert(m_columns.begin() + index, column);
+}
+
+void Table::eraseColumn(int index) {
+    m_columns.erase(m_columns.begin() + index);
+}
+
+qint64 Table::entryBytes() const {
+    qint64 total = qint64(m_rows.capacity() * sizeof(EntryRef));
+    for (const QByteArray &arena : m_arenas)
+        total += arena.capacity();
+    return total;
+}
+
+Table::Entries Table::takeEntries() {
+    Entries out;
+    out.m_bytes = entryBytes();
+    out.m_rows = std::move(m_rows);
+    out.m_arenas = std::move(m_arenas);
+    m_rows.clear();
+    m_arenas.clear();
+    return out;
+}
+
+void Table::putEntries(Entries &&entries) {
+    m_rows = std::move(entries.m_rows);
+    m_arenas = std::move(entries.m_arenas);
+    entries.m_rows.clear();
+    entries.m_arenas.clear();
+    entries.m_bytes = 0;
 }
 
 Table::RowRef Table::storeLine(QByteArrayView line) {

@@ -1,8 +1,20 @@
 #include "tablemodel.h"
 
+#include "commands/editentrycommand.h"
+#include "commands/tablecommand.h"
+
 namespace velmora {
 
-TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent) {
+namespace {
+
+// Memory the history may hold beyond the table: past it, older steps go.
+constexpr qint64 historyBudgetBytes = qint64(1) << 30;
+
+} // namespace
+
+TableModel::TableModel(QObject *parent)
+    : QAbstractTableModel(parent), m_history(new QUndoStack(this)) {
+    m_history->setUndoLimit(historySteps);
     connect(this, &QAbstractItemModel::modelReset, this, &TableModel::countsChanged);
     connect(this, &QAbstractItemModel::rowsInserted, this, &TableModel::countsChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &TableModel::countsChanged);
@@ -23,6 +35,29 @@ void TableModel::addColumn(const QString &title) {
     endInsertColumns();
 }
 
+void TableModel::push(TableCommand *step) {
+    qint64 held = 0;
+    for (int i = 0; i < m_history->index(); ++i)
+        held += static_cast<const TableCommand *>(m_history->command(i))->heldBytes();
+    // The stack cannot drop its oldest steps one by one; past the budget the steps
+    // before this one go together. The table itself is never touched.
+    if (held > 0 && held + step->heldBytes() > historyBudgetBytes)
+        m_history->clear();
+    m_history->push(step);
+}
+
+void TableModel::insertColumn(int at, const Column &column) {
+    beginInsertColumns(QModelIndex(), at, at);
+    m_table.insertColumn(at, column);
+    endInsertColumns();
+}
+
+void TableModel::eraseColumn(int column) {
+    beginRemoveColumns(QModelIndex(), column, column);
+    m_table.eraseColumn(column);
+    endRemoveColumns();
+}
+
 void TableModel::setColumnTitle(int column, const QString &title) {
     m_table.setColumnTitle(column, title);
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
@@ -36,10 +71,11 @@ void TableModel::setColumnType(int column, ColumnType type) {
     m_table.setColumnType(column, type);
 }
 
-void TableModel::removeColumn(int column) {
+Table::Entries TableModel::removeColumn(int column) {
     beginRemoveColumns(QModelIndex(), column, column);
-    m_table.removeColumn(column);
+    Table::Entries before = m_table.removeColumn(column);
     endRemoveColumns();
+    return before;
 }
 
 qsizetype TableModel::addEntry(const QStringList &fields) {
@@ -69,6 +105,25 @@ void TableModel::removeEntry(qsizetype row) {
 void TableModel::removeAllEntries() {
     beginResetModel();
     m_table.removeAllEntries();
+    endResetModel();
+}
+
+void TableModel::setEntryRef(qsizetype row, Table::EntryRef ref) {
+    m_table.setEntryRef(row, ref);
+    Q_EMIT dataChanged(index(int(row), 0), index(int(row), std::max(0, columnCount() - 1)));
+}
+
+void TableModel::insertEntryRef(qsizetype row, Table::EntryRef ref) {
+    beginInsertRows(QModelIndex(), int(row), int(row));
+    m_table.insertEntryRef(row, ref);
+    endInsertRows();
+}
+
+void TableModel::swapEntries(Table::Entries &entries) {
+    beginResetModel();
+    Table::Entries current = m_table.takeEntries();
+    m_table.putEntries(std::move(entries));
+    entries = std::move(current);
     endResetModel();
 }
 
@@ -112,7 +167,16 @@ QVariant TableModel::data(const QModelIndex &index, int role) const {
 bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    setText(index.row(), index.column(), value.toString());
+    const qsizetype row = index.row();
+    const int field = index.column();
+    const QString text = Table::storableText(value.toString());
+    if (m_table.text(row, field) == text)
+        return true; // an edit that changed nothing is no step
+    QStringList fields = m_table.fields(row);
+    while (fields.size() <= field)
+        fields.append(QString());
+    fields[field] = text;
+    push(new EditEntryCommand(*this, row, fields));
     return true;
 }
 

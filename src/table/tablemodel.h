@@ -3,36 +3,62 @@
 #include "table.h"
 
 #include <QAbstractTableModel>
+#include <QUndoStack>
 
 #include <functional>
 #include <vector>
 
 namespace velmora {
 
+class TableCommand;
+
 // The Qt model over the one table. Every change to the table goes through here so
 // that views, the status counts and the dialogs see it at once.
+//
+// The user's changes enter as steps of the undo history (table/commands), pushed on
+// history(); the steps, the file reader and code that builds a table call the plain
+// changes below, which the history does not see.
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // Steps the history keeps; older ones are dropped.
+    static constexpr int historySteps = 100;
+
     explicit TableModel(QObject *parent = nullptr);
 
     const Table &table() const { return m_table; }
+
+    // The undo history of the user's changes; its clean point is the saved table.
+    QUndoStack &history() { return *m_history; }
+    const QUndoStack &history() const { return *m_history; }
+    // Pushes a step and runs it, unless it would take the history past its byte
+    // budget, in which case the older steps are dropped first.
+    void push(TableCommand *step);
 
     // Runs `change` on the table as one reset of the model (file reads, bulk work).
     void resetWith(const std::function<void(Table &)> &change);
 
     void addColumn(const QString &title);
+    void insertColumn(int at, const Column &column);
+    void eraseColumn(int column); // the entries keep their texts
     void setColumnTitle(int column, const QString &title);
     void setColumnWidth(int column, int width);
     void setColumnType(int column, ColumnType type);
-    void removeColumn(int column);
+    // Returns the entries as they were before the column's texts left them.
+    Table::Entries removeColumn(int column);
 
     qsizetype addEntry(const QStringList &fields);
     void setFields(qsizetype row, const QStringList &fields);
     void setText(qsizetype row, int field, const QString &text);
     void removeEntry(qsizetype row);
     void removeAllEntries();
+
+    void setEntryRef(qsizetype row, Table::EntryRef ref);
+    void insertEntryRef(qsizetype row, Table::EntryRef ref);
+    // Exchanges the table's entries, with their arenas, for `entries`, as one reset.
+    void swapEntries(Table::Entries &entries);
+    void setFitsWindows1252(bool fits) { m_table.setFitsWindows1252(fits); }
 
     // Puts the entries in a new order (entry i becomes old entry order[i]) as one
     // layout change; selections follow their entries.
@@ -52,6 +78,7 @@ Q_SIGNALS:
 
 private:
     Table m_table;
+    QUndoStack *m_history;
 };
 
 } // namespace velmora
