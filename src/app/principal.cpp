@@ -76,6 +76,8 @@ principal::principal(const QString &programFolder, Prompts &prompts, QWidget *pa
 }
 
 principal::~principal() {
+    // The history empties itself as it goes, after the menus it would update.
+    m_model->history().disconnect(this);
     // The dialog reads this window's state; it must not outlive it.
     delete m_options.data();
 }
