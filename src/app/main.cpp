@@ -2,6 +2,7 @@
 #include "app/principal.h"
 #include "platform/widgetprompts.h"
 #include "settings/fontsubstitutions.h"
+#include "table/recoverycopy.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,6 +62,7 @@ int main(int argc, char *argv[]) {
     velmora::principal window(QCoreApplication::applicationDirPath(), prompts);
     prompts.setWindow(&window);
     window.showAtStart();
+    window.keepRecoveryCopies(velmora::RecoveryCopy::defaultFolder());
     if (!files.isEmpty())
         window.openTableFile(files.first());
     return app.exec();

@@ -10,6 +10,8 @@
 #include "settings/optionsdialog.h"
 #include "settings/settings.h"
 #include "table/filecommands.h"
+#include "table/recoverycopy.h"
+#include "table/tableio.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
 #include "windowsettings.h"
@@ -76,8 +78,9 @@ principal::principal(const QString &programFolder, Prompts &prompts, QWidget *pa
 }
 
 principal::~principal() {
-    // The history empties itself as it goes, after the menus it would update.
-    m_model->history().disconnect(this);
+    // The history empties itself as it goes, after the menus it would update and
+    // before the recovery copy, which must not take that for a save.
+    m_model->history().disconnect();
     // The dialog reads this window's state; it must not outlive it.
     delete m_options.data();
 }
@@ -195,7 +198,62 @@ void principal::showAtStart() {
 }
 
 void principal::openTableFile(const QString &path) {
-    m_files->openFile(QFileInfo(path).absoluteFilePath());
+    if (m_files->mayDropChanges())
+        m_files->openFile(QFileInfo(path).absoluteFilePath());
+}
+
+void principal::keepRecoveryCopies(const QString &folder) {
+    m_recovery = new RecoveryCopy(*m_model, folder, this);
+    offerLeftBehindCopy();
+    m_recovery->setOrigin(m_files->filePath());
+    const QUndoStack &history = m_model->history();
+    connect(&history, &QUndoStack::indexChanged, m_recovery, [this] {
+        if (!m_model->history().isClean())
+            m_recovery->noteChange();
+    });
+    connect(&history, &QUndoStack::cleanChanged, m_recovery, [this](bool clean) {
+        if (clean)
+            m_recovery->settle();
+    });
+    connect(m_files, &FileCommands::changesSettled, m_recovery, &RecoveryCopy::settle);
+    connect(m_files, &FileCommands::currentFileChanged, m_recovery,
+            [this] { m_recovery->setOrigin(m_files->filePath()); });
+    if (!history.isClean())
+        m_recovery->noteChange();
+}
+
+void principal::offerLeftBehindCopy() {
+    const std::optional<RecoveryCopy::LeftBehind> copy = m_recovery->findLeftBehind();
+    if (!copy)
+        return;
+    const QString name = copy->origin.isEmpty() ? fixedtexts::defaultFileName.toString()
+                                                : QFileInfo(copy->origin).fileName();
+    enum { Restore, Discard };
+    const int answer =
+        m_prompts.choose(m_kept.text(key::recoveryprompt).arg(name), QString(),
+                         {m_kept.text(key::recoveryrestore), m_kept.text(key::recoverydiscard)});
+    if (answer != Restore) {
+        RecoveryCopy::discard(*copy);
+        return;
+    }
+    const FileResult read = readQuietly(*m_listView, copy->table);
+    m_model->history().clear();
+    if (!read) {
+        // Never lost silently: the copy stays, renamed, and the table starts empty.
+        const QString aside = RecoveryCopy::keepAside(*copy);
+        m_model->resetWith([](Table &table) { table.clear(); });
+        m_prompts.messageBox(
+            m_kept.text(key::recoveryunreadable)
+                    .arg(QDir::toNativeSeparators(copy->table), QDir::toNativeSeparators(aside)) +
+                u"\n\n"_s + read.error,
+            msgbox::failure);
+        return;
+    }
+    // The restored table belongs to its file and is changed until saved.
+    m_files->adoptFile(copy->origin);
+    m_recovery->adopt(*copy);
+    m_model->history().resetClean();
+    m_listView->selectEntry(0);
 }
 
 void principal::showCounts() {
@@ -291,8 +349,7 @@ void principal::dropEvent(QDropEvent *event) {
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
-    if (m_files->mayDropChanges())
-        openTableFile(path);
+    openTableFile(path);
 }
 
 } // namespace velmora

@@ -18,6 +18,7 @@ namespace velmora {
 
 class EditCommands;
 class FileCommands;
+class RecoveryCopy;
 class TableModel;
 class TableView;
 
@@ -35,7 +36,12 @@ public:
 
     // Shows the window for the first time, centred, in the state the settings gave.
     void showAtStart();
-    // Opens a table file as Open table does with a chosen file (command line, drops).
+    // From now on keeps a recovery copy of the changed table in `folder`, after first
+    // offering to restore a copy that an earlier run left there.
+    void keepRecoveryCopies(const QString &folder);
+    RecoveryCopy *recoveryCopy() const { return m_recovery; }
+    // Opens a table file as Open table does with a chosen file (command line, drops),
+    // after asking what to do with unsaved changes.
     void openTableFile(const QString &path);
 
     WindowContext &context() { return m_context; }
@@ -68,6 +74,7 @@ private:
     // Undo and Redo: enabled when there is a step, captions naming it.
     void showHistorySteps();
     void commitData(QSessionManager &manager);
+    void offerLeftBehindCopy();
 
     // Menu handlers that are the window's own; the rest go straight to commands.
     void closebtn_Click();
@@ -85,6 +92,7 @@ private:
     WindowContext m_context;
     std::unique_ptr<EditCommands> m_edit;
     FileCommands *m_files = nullptr;
+    RecoveryCopy *m_recovery = nullptr;
     QPointer<OptionsDialog> m_options;
     bool m_writeSettingsOnClose = true;
     // The question before changes are dropped was answered as the session ends.

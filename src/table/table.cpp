@@ -176,9 +176,10 @@ void Table::putEntries(Entries &&entries) {
 
 Table::RowRef Table::storeLine(QByteArrayView line) {
     // New and edited lines go to a growing arena of their own, never into a file's.
-    if (m_arenas.empty() || m_arenas.back().capacity() == 0 ||
+    // An arena a snapshot still shares would be copied whole by the first append.
+    if (m_arenas.empty() || m_arenas.back().capacity() == 0 || !m_arenas.back().isDetached() ||
         m_arenas.back().size() + line.size() > m_arenas.back().capacity()) {
-        if (m_arenas.empty() || m_arenas.back().capacity() == 0 ||
+        if (m_arenas.empty() || m_arenas.back().capacity() == 0 || !m_arenas.back().isDetached() ||
             m_arenas.back().size() > (1 << 20)) {
             QByteArray fresh;
             fresh.reserve(std::max<qsizetype>(1 << 16, line.size()));
@@ -287,6 +288,17 @@ void Table::reorder(const std::vector<qsizetype> &order) {
     for (qsizetype from : order)
         rows.push_back(m_rows[size_t(from)]);
     m_rows = std::move(rows);
+}
+
+Table Table::snapshot() const {
+    Table copy;
+    copy.m_columns = m_columns;
+    copy.m_rows = m_rows;
+    copy.m_arenas = m_arenas;
+    copy.m_encoding = m_encoding;
+    copy.m_lineEnding = m_lineEnding;
+    copy.m_fitsWindows1252 = m_fitsWindows1252;
+    return copy;
 }
 
 void Table::clear() {

@@ -145,6 +145,11 @@ public:
     // Undo gives back what the flag was before a step.
     void setFitsWindows1252(bool fits) { m_fitsWindows1252 = fits; }
 
+    // A copy to read on another thread while this table goes on changing: it copies
+    // the 12-byte references and shares the arenas, which this table then never
+    // appends to (a shared arena is left for a fresh one).
+    Table snapshot() const;
+
     // Removes all entries and columns and forgets how the last file was written.
     void clear();
 

@@ -123,11 +123,15 @@ void setWorkerThresholdBytes(qint64 bytes) {
 }
 
 FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &prompts) {
+    return reported(readQuietly(listView, path), prompts);
+}
+
+FileResult readQuietly(TableView &listView, const QString &path) {
     TableModel &model = *listView.tableModel();
     FileResult result;
     if (!goesToWorker(QFileInfo(path).size())) {
         model.resetWith([&](Table &table) { result = tablefile::read(path, table); });
-        return reported(result, prompts);
+        return result;
     }
     // Emptied first, as every read does, which also frees the old table's memory for
     // the new one; the window shows the empty table while the file comes in.
@@ -137,7 +141,7 @@ FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &
         return tablefile::read(path, incoming, progress);
     });
     model.resetWith([&](Table &table) { table = std::move(incoming); });
-    return reported(result, prompts);
+    return result;
 }
 
 FileResult Exportar_ListView(TableView &listView, const QString &path, Prompts &prompts) {
