@@ -301,6 +301,13 @@ Table Table::snapshot() const {
     return copy;
 }
 
+void Table::unorder(const std::vector<qsizetype> &order) {
+    decltype(m_rows) rows(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        rows[size_t(order[i])] = m_rows[i];
+    m_rows = std::move(rows);
+}
+
 void Table::clear() {
     m_columns.clear();
     removeAllEntries();

@@ -113,6 +113,8 @@ public:
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.
     void reorder(const std::vector<qsizetype> &order);
+    // Undoes reorder(order): the old entry order[i] goes back to place i.
+    void unorder(const std::vector<qsizetype> &order);
 
     // Where an entry's bytes are: an undo step that gives an entry back keeps this
     // instead of a copy of its texts. Valid as long as the arenas it points into are

@@ -128,18 +128,34 @@ void TableModel::swapEntries(Table::Entries &entries) {
 }
 
 void TableModel::reorder(const std::vector<qsizetype> &order) {
+    permute(order, false);
+}
+
+void TableModel::unorder(const std::vector<qsizetype> &order) {
+    permute(order, true);
+}
+
+void TableModel::permute(const std::vector<qsizetype> &order, bool inverse) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     if (!before.isEmpty()) {
-        std::vector<qsizetype> newPlace(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            newPlace[size_t(order[i])] = qsizetype(i);
+        // Where each old entry goes: the inverse of the order, or the order itself.
+        std::vector<qsizetype> inverted;
+        if (!inverse) {
+            inverted.resize(order.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                inverted[size_t(order[i])] = qsizetype(i);
+        }
+        const std::vector<qsizetype> &newPlace = inverse ? order : inverted;
         after.reserve(before.size());
         for (const QModelIndex &old : before)
             after.append(index(int(newPlace[size_t(old.row())]), old.column()));
     }
-    m_table.reorder(order);
+    if (inverse)
+        m_table.unorder(order);
+    else
+        m_table.reorder(order);
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

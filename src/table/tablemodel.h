@@ -63,6 +63,8 @@ public:
     // Puts the entries in a new order (entry i becomes old entry order[i]) as one
     // layout change; selections follow their entries.
     void reorder(const std::vector<qsizetype> &order);
+    // Undoes reorder(order) in the same way.
+    void unorder(const std::vector<qsizetype> &order);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -77,6 +79,8 @@ Q_SIGNALS:
     void countsChanged();
 
 private:
+    void permute(const std::vector<qsizetype> &order, bool inverse);
+
     Table m_table;
     QUndoStack *m_history;
 };

@@ -15,11 +15,7 @@ void SortCommand::apply() {
 }
 
 void SortCommand::revert() {
-    // The inverse lives only while it is used: the step keeps one order.
-    std::vector<qsizetype> back(m_order.size());
-    for (size_t i = 0; i < m_order.size(); ++i)
-        back[size_t(m_order[i])] = qsizetype(i);
-    model().reorder(back);
+    model().unorder(m_order);
 }
 
 } // namespace velmora
