@@ -38,7 +38,7 @@ std::unique_ptr<QMenu> columnTypeMenu(TableModel &model, int column, QWidget *pa
         group->addAction(action);
         const ColumnType type = choice.type;
         QObject::connect(action, &QAction::triggered, menu.get(), [&model, column, type] {
-            if (column < model.table().columnCount())
+            if (column < model.table().columnCount() && model.table().columnType(column) != type)
                 model.push(new ColumnTypeCommand(model, column, type));
         });
     }

@@ -51,7 +51,10 @@ EditColumnDialog::EditColumnDialog(WindowContext &context, QWidget *parent)
 
 void EditColumnDialog::edit() {
     const int i = m_columns->currentIndex();
-    if (i >= 0 && i < m_context.model->table().columnCount())
+    const Table &table = m_context.model->table();
+    // The same title again changes nothing and is no step.
+    if (i >= 0 && i < table.columnCount() &&
+        table.columnTitle(i) != Table::storableText(m_title->text()))
         m_context.model->push(new RenameColumnCommand(*m_context.model, i, m_title->text()));
     accept();
 }

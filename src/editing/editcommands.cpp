@@ -95,6 +95,15 @@ std::vector<qsizetype> sortInBackground(const Table &table, int column, bool des
     return order;
 }
 
+// An order that moves nothing (the table was in it already) is no step.
+bool movesEntries(const std::vector<qsizetype> &order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] != qsizetype(i))
+            return true;
+    }
+    return false;
+}
+
 std::vector<qsizetype> sortAtOnce(const Table &table, int column, bool descending) {
     try {
         return sortPermutation(table, column, descending);
@@ -210,17 +219,17 @@ void EditCommands::columnClicked(int column) {
     // A large table keeps its window repainting while it sorts; the reordering
     // itself is one layout change, so one repaint, either way. A sort that fails
     // leaves the order as it was.
-    if (table.entryCount() >= backgroundSortMinimum) {
-        std::vector<qsizetype> order = sortInBackground(table, column, descending, dialogParent());
-        if (qsizetype(order.size()) == table.entryCount())
+    const auto apply = [&](std::vector<qsizetype> order) {
+        if (qsizetype(order.size()) == table.entryCount() && movesEntries(order))
             model.push(new SortCommand(model, std::move(order)));
+    };
+    if (table.entryCount() >= backgroundSortMinimum) {
+        apply(sortInBackground(table, column, descending, dialogParent()));
         return;
     }
     const bool updates = view.updatesEnabled();
     view.setUpdatesEnabled(false);
-    std::vector<qsizetype> order = sortAtOnce(table, column, descending);
-    if (qsizetype(order.size()) == table.entryCount())
-        model.push(new SortCommand(model, std::move(order)));
+    apply(sortAtOnce(table, column, descending));
     view.setUpdatesEnabled(updates);
     view.viewport()->update();
 }

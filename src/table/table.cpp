@@ -282,12 +282,19 @@ void Table::addSubItem(qsizetype row, const QString &text) {
     setFields(row, all);
 }
 
-void Table::reorder(const std::vector<qsizetype> &order) {
+Table::Order Table::reorder(const std::vector<qsizetype> &order) {
     decltype(m_rows) rows;
     rows.reserve(m_rows.size());
     for (qsizetype from : order)
         rows.push_back(m_rows[size_t(from)]);
+    Order before;
+    before.m_rows = std::move(m_rows);
     m_rows = std::move(rows);
+    return before;
+}
+
+void Table::swapOrder(Order &order) {
+    std::swap(m_rows, order.m_rows);
 }
 
 Table Table::snapshot() const {
@@ -299,13 +306,6 @@ Table Table::snapshot() const {
     copy.m_lineEnding = m_lineEnding;
     copy.m_fitsWindows1252 = m_fitsWindows1252;
     return copy;
-}
-
-void Table::unorder(const std::vector<qsizetype> &order) {
-    decltype(m_rows) rows(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        rows[size_t(order[i])] = m_rows[i];
-    m_rows = std::move(rows);
 }
 
 void Table::clear() {

@@ -112,9 +112,12 @@ public:
 
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.
-    void reorder(const std::vector<qsizetype> &order);
-    // Undoes reorder(order): the old entry order[i] goes back to place i.
-    void unorder(const std::vector<qsizetype> &order);
+    // Returns the order the entries were in before.
+    class Order;
+    Order reorder(const std::vector<qsizetype> &order);
+    // Exchanges the entries' order for `order`, taken from this table with the same
+    // entries: nothing is copied.
+    void swapOrder(Order &order);
 
     // Where an entry's bytes are: an undo step that gives an entry back keeps this
     // instead of a copy of its texts. Valid as long as the arenas it points into are
@@ -199,6 +202,16 @@ private:
     TextEncoding m_encoding = TextEncoding::Windows1252;
     LineEnding m_lineEnding = LineEnding::CrLf;
     bool m_fitsWindows1252 = true;
+};
+
+// An order of a table's entries: their references alone, without the bytes.
+class Table::Order {
+public:
+    qint64 bytes() const { return qint64(m_rows.capacity() * sizeof(EntryRef)); }
+
+private:
+    friend class Table;
+    decltype(Table::m_rows) m_rows;
 };
 
 // Entries taken out of a table with their bytes (see Table::takeEntries).

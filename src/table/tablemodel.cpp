@@ -41,8 +41,13 @@ void TableModel::push(TableCommand *step) {
         held += static_cast<const TableCommand *>(m_history->command(i))->heldBytes();
     // The stack cannot drop its oldest steps one by one; past the budget the steps
     // before this one go together. The table itself is never touched.
-    if (held > 0 && held + step->heldBytes() > historyBudgetBytes)
+    if (held > 0 && held + step->heldBytes() > historyBudgetBytes) {
+        // Clearing marks the table clean; it is not, unless it was.
+        const bool clean = m_history->isClean();
         m_history->clear();
+        if (!clean)
+            m_history->resetClean();
+    }
     m_history->push(step);
 }
 
@@ -127,37 +132,28 @@ void TableModel::swapEntries(Table::Entries &entries) {
     endResetModel();
 }
 
-void TableModel::reorder(const std::vector<qsizetype> &order) {
-    permute(order, false);
-}
-
-void TableModel::unorder(const std::vector<qsizetype> &order) {
-    permute(order, true);
-}
-
-void TableModel::permute(const std::vector<qsizetype> &order, bool inverse) {
+Table::Order TableModel::reorder(const std::vector<qsizetype> &order) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     if (!before.isEmpty()) {
-        // Where each old entry goes: the inverse of the order, or the order itself.
-        std::vector<qsizetype> inverted;
-        if (!inverse) {
-            inverted.resize(order.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                inverted[size_t(order[i])] = qsizetype(i);
-        }
-        const std::vector<qsizetype> &newPlace = inverse ? order : inverted;
+        std::vector<qsizetype> newPlace(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            newPlace[size_t(order[i])] = qsizetype(i);
         after.reserve(before.size());
         for (const QModelIndex &old : before)
             after.append(index(int(newPlace[size_t(old.row())]), old.column()));
     }
-    if (inverse)
-        m_table.unorder(order);
-    else
-        m_table.reorder(order);
+    Table::Order previous = m_table.reorder(order);
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return previous;
+}
+
+void TableModel::swapOrder(Table::Order &order) {
+    beginResetModel();
+    m_table.swapOrder(order);
+    endResetModel();
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const {

@@ -62,9 +62,10 @@ public:
 
     // Puts the entries in a new order (entry i becomes old entry order[i]) as one
     // layout change; selections follow their entries.
-    void reorder(const std::vector<qsizetype> &order);
-    // Undoes reorder(order) in the same way.
-    void unorder(const std::vector<qsizetype> &order);
+    // Returns the order before.
+    Table::Order reorder(const std::vector<qsizetype> &order);
+    // Exchanges the entries' order for one the table had before, as one reset.
+    void swapOrder(Table::Order &order);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -79,8 +80,6 @@ Q_SIGNALS:
     void countsChanged();
 
 private:
-    void permute(const std::vector<qsizetype> &order, bool inverse);
-
     Table m_table;
     QUndoStack *m_history;
 };

@@ -7,15 +7,21 @@ namespace velmora {
 
 SortCommand::SortCommand(TableModel &model, std::vector<qsizetype> order)
     : TableCommand(model, key::sort_step), m_order(std::move(order)) {
-    setHeldBytes(qint64(m_order.size() * sizeof(qsizetype)));
+    setHeldBytes(qint64(m_order.size() * sizeof(Table::EntryRef)));
 }
 
 void SortCommand::apply() {
-    model().reorder(m_order);
+    if (!m_once) {
+        m_other = model().reorder(m_order);
+        m_order = {};
+        m_once = true;
+        return;
+    }
+    model().swapOrder(m_other);
 }
 
 void SortCommand::revert() {
-    model().unorder(m_order);
+    model().swapOrder(m_other);
 }
 
 } // namespace velmora

@@ -2,6 +2,8 @@
 
 #include "tablecommand.h"
 
+#include "table/table.h"
+
 #include <vector>
 
 namespace velmora {
@@ -17,7 +19,11 @@ protected:
     void revert() override;
 
 private:
-    std::vector<qsizetype> m_order;
+    std::vector<qsizetype> m_order; // until the first run
+    // The entries' references in the order of the other side of the step: a swap
+    // goes back and forth at once, for 12 bytes an entry.
+    Table::Order m_other;
+    bool m_once = false;
 };
 
 } // namespace velmora
