@@ -77,10 +77,16 @@ void warmCache(const QString &path) {
     }
 }
 
+// Work measured with the table shown, on the offscreen platform.
+bool needsWindow(Work work) {
+    return work == Work::OpenWindow || work == Work::UndoDeleteAll || work == Work::UndoSort ||
+           work == Work::RecoveryStall;
+}
+
 Measurement runChild(Work work, const QString &path) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (work == Work::OpenWindow) {
+    if (needsWindow(work)) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         child.setProcessEnvironment(env);
@@ -119,7 +125,7 @@ int main(int argc, char **argv) {
             args << QString::fromLocal8Bit(argv[i]);
         Work work = Work::Open;
         workFromName(args.value(0), work);
-        if (work == Work::OpenWindow) {
+        if (needsWindow(work)) {
             QApplication app(argc, argv);
             return childMain(args);
         }
@@ -143,7 +149,9 @@ int main(int argc, char **argv) {
         u"encoding"_s, u"windows-1252 (as the program saves new tables) or utf-8."_s, u"name"_s,
         u"windows-1252"_s);
     const QCommandLineOption workOption(
-        u"work"_s, u"Work to time: open, open-window, sort-text, sort-number, save, write."_s,
+        u"work"_s,
+        u"Work to time: open, open-window, sort-text, sort-number, save, write, undo-delete-all, "
+        u"undo-sort, recovery-stall."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
     parser.addOptions({entriesOption, columnsOption, runsOption, dirOption, encodingOption,

@@ -1,13 +1,22 @@
 #include "measure.h"
 
 #include "editing/sorting.h"
+#include "table/commands/deleteallentriescommand.h"
+#include "table/commands/sortcommand.h"
+#include "table/recoverycopy.h"
 #include "table/table.h"
 #include "table/tablefile.h"
+#include "table/tablemodel.h"
+#include "table/tableview.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace velmora::bench {
 
@@ -59,6 +68,58 @@ double timeSort(Table &table, int column) {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+double secondsOf(const std::function<void()> &work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Makes a step, then times its undo and its redo, each up to the end of the repaint
+// of the shown table; the slower counts.
+double timeUndoRedo(TableModel &model, TableCommand *step) {
+    model.push(step);
+    QCoreApplication::processEvents();
+    const auto go = [&](void (QUndoStack::*move)()) {
+        return secondsOf([&] {
+            (model.history().*move)();
+            QCoreApplication::processEvents();
+        });
+    };
+    const double undo = go(&QUndoStack::undo);
+    const double redo = go(&QUndoStack::redo);
+    return std::max(undo, redo);
+}
+
+// Writes a recovery copy of the table while a timer ticks every millisecond on this
+// thread, as input events would arrive; returns the longest gap between ticks.
+double recoveryStall(TableModel &model, QString &error) {
+    QTemporaryDir folder;
+    RecoveryCopy copy(model, folder.path());
+    copy.setIntervalMs(0);
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&copy, &RecoveryCopy::written, [&](bool written) {
+        ok = written;
+        loop.quit();
+    });
+    tick.start();
+    sinceTick.start();
+    copy.noteChange();
+    loop.exec();
+    if (!ok)
+        error = u"the recovery copy was not written"_s;
+    return double(longest) / 1e9;
+}
+
 } // namespace
 
 qint64 residentBytes() {
@@ -89,13 +150,19 @@ QString workName(Work work) {
         return u"write"_s;
     case Work::OpenWindow:
         return u"open-window"_s;
+    case Work::UndoDeleteAll:
+        return u"undo-delete-all"_s;
+    case Work::UndoSort:
+        return u"undo-sort"_s;
+    case Work::RecoveryStall:
+        return u"recovery-stall"_s;
     }
     return {};
 }
 
 bool workFromName(const QString &name, Work &work) {
     for (Work w : {Work::Open, Work::SortText, Work::SortNumber, Work::Save, Work::Write,
-                   Work::OpenWindow}) {
+                   Work::OpenWindow, Work::UndoDeleteAll, Work::UndoSort, Work::RecoveryStall}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -108,7 +175,7 @@ Measurement measure(Work work, const QString &file) {
     Measurement m;
     Table table;
     resetPeakResident();
-    const qint64 baseline = residentBytes();
+    qint64 baseline = residentBytes();
     QElapsedTimer timer;
     timer.start();
     const FileResult read = tablefile::read(file, table);
@@ -157,6 +224,31 @@ Measurement measure(Work work, const QString &file) {
     case Work::OpenWindow:
         m.error = u"the window is measured by its own process"_s;
         break;
+    case Work::UndoDeleteAll:
+    case Work::UndoSort:
+    case Work::RecoveryStall: {
+        // The steps work on the model of a shown table view, as in the window; the
+        // memory counts from the table as read, with the step made.
+        TableModel model;
+        model.resetWith([&](Table &t) { t = std::move(table); });
+        TableView view;
+        view.setTableModel(&model);
+        view.resize(800, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        std::vector<qsizetype> order;
+        if (work == Work::UndoSort)
+            order = sortPermutation(model.table(), nameColumn, false);
+        resetPeakResident();
+        baseline = residentBytes();
+        if (work == Work::RecoveryStall)
+            m.seconds = recoveryStall(model, m.error);
+        else if (work == Work::UndoDeleteAll)
+            m.seconds = timeUndoRedo(model, new DeleteAllEntriesCommand(model));
+        else
+            m.seconds = timeUndoRedo(model, new SortCommand(model, std::move(order)));
+        break;
+    }
     }
     const qint64 peak = peakResidentBytes();
     m.peakBytes = peak >= 0 && baseline >= 0 ? peak - baseline : -1;

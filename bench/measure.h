@@ -8,13 +8,16 @@ namespace velmora::bench {
 
 // One piece of work the bench times, each in a fresh process of its own.
 enum class Work {
-    Open,       // read the file into a table
-    SortText,   // sort by the name column (locale-aware, case-insensitive)
-    SortNumber, // sort by a Number column
-    Save,       // write the table back to a file as the program does: safely, synced to disk
-    Write,      // write the same bytes to a plain file and leave them in the page cache,
-                // as the other tools do
-    OpenWindow, // open the file in the main window, up to the first paint of the table
+    Open,          // read the file into a table
+    SortText,      // sort by the name column (locale-aware, case-insensitive)
+    SortNumber,    // sort by a Number column
+    Save,          // write the table back to a file as the program does: safely, synced to disk
+    Write,         // write the same bytes to a plain file and leave them in the page cache,
+                   // as the other tools do
+    OpenWindow,    // open the file in the main window, up to the first paint of the table
+    UndoDeleteAll, // undo and redo of Delete all entries: the slower of the two
+    UndoSort,      // undo and redo of a sort by the name column: the slower of the two
+    RecoveryStall, // the longest the event loop waits while a recovery copy is written
 };
 
 QString workName(Work work);

@@ -72,6 +72,11 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
     case Work::Save:
     case Work::Write:
         return large ? 2.0 : 0.2;
+    case Work::UndoDeleteAll:
+    case Work::UndoSort:
+        return 0.2;
+    case Work::RecoveryStall:
+        return 0.05;
     }
     return -1;
 }

@@ -31,6 +31,9 @@ public:
     QString saveFileName(const QString &, const QString &, const QStringList &) override {
         return {};
     }
+    int choose(const QString &, const QString &, const QStringList &buttons) override {
+        return int(buttons.size()) - 1;
+    }
 };
 
 // Notes the end of the first paint of the table's rows: the paint event is delivered

@@ -1,6 +1,7 @@
 #include "findcommands.h"
 
 #include "app/windowcontext.h"
+#include "table/commands/replacecommand.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
 
@@ -32,8 +33,16 @@ FindCommands::FindCommands(WindowContext &context, FindBar &bar, QObject *parent
     connect(&m_bar, &FindBar::queryChanged, this, &FindCommands::queryChanged);
     connect(&m_bar, &FindBar::nextRequested, this, &FindCommands::next);
     connect(&m_bar, &FindBar::previousRequested, this, &FindCommands::previous);
-    connect(&m_bar, &FindBar::closed, this,
-            [this] { m_context.listView->setFocus(Qt::OtherFocusReason); });
+    connect(&m_bar, &FindBar::replaceRequested, this, &FindCommands::replaceCurrent);
+    connect(&m_bar, &FindBar::replaceAllRequested, this, &FindCommands::replaceEverywhere);
+    connect(&m_bar, &FindBar::filterToggled, this, &FindCommands::filterToggled);
+    connect(&m_bar, &FindBar::closed, this, [this] {
+        // A closed bar hides no entries.
+        m_bar.setFilterOn(false);
+        m_context.listView->setFocus(Qt::OtherFocusReason);
+    });
+    // A read or an undo that replaced every entry took the filter with it.
+    connect(model, &TableModel::filterDropped, this, [this] { m_filterDue = m_bar.filterOn(); });
     connect(&m_controller, &FindController::started, this,
             [this] { m_progress.start(progressDelayMs); });
     connect(&m_controller, &FindController::finished, this, &FindCommands::searchFinished);
@@ -72,13 +81,41 @@ void FindCommands::updateColumns() {
 
 void FindCommands::queryChanged() {
     m_pendingSteps = 0;
+    m_filterDue = m_bar.filterOn();
     m_controller.setQuery(m_bar.query());
-    if (!m_controller.isRunning())
+    if (!m_controller.isRunning()) {
+        if (m_filterDue)
+            applyFilter();
         showStatus();
+    }
+}
+
+void FindCommands::filterToggled(bool on) {
+    m_filterDue = on;
+    if (!on || !m_controller.isRunning()) {
+        applyFilter();
+        showStatus();
+    }
+}
+
+void FindCommands::applyFilter() {
+    m_filterDue = false;
+    TableView &view = *m_context.listView;
+    const qsizetype current = view.currentEntry();
+    const FindQuery &query = m_controller.query();
+    // Without a usable question a filter would hide every entry: all show.
+    if (m_bar.filterOn() && !query.text.isEmpty() && m_controller.error().isEmpty())
+        m_context.model->setFilter(m_controller.matches());
+    else
+        m_context.model->clearFilter();
+    if (current >= 0)
+        view.selectEntry(current);
 }
 
 void FindCommands::searchFinished() {
     m_progress.stop();
+    if (m_filterDue)
+        applyFilter();
     showStatus();
     // Enter pressed while the search ran goes where it asked, now that it knows.
     const int steps = std::exchange(m_pendingSteps, 0);
@@ -101,6 +138,13 @@ void FindCommands::showProgress() {
 void FindCommands::showStatus(const QString &note) {
     const StringTable strings = m_context.strings();
     const FindQuery &query = m_controller.query();
+    const QLocale locale;
+    const TableModel &model = *m_context.model;
+    const QString shown =
+        model.isFiltered() ? u" \u2013 "_s + strings.text(key::findshown)
+                                                 .arg(locale.toString(model.rowCount()),
+                                                      locale.toString(model.table().entryCount()))
+                           : QString();
     if (query.text.isEmpty()) {
         m_bar.setStatus(strings.text(key::findnotext));
         return;
@@ -111,10 +155,9 @@ void FindCommands::showStatus(const QString &note) {
     }
     const std::vector<qsizetype> &matches = m_controller.matches();
     if (matches.empty()) {
-        m_bar.setStatus(strings.text(key::findnomatch));
+        m_bar.setStatus(strings.text(key::findnomatch) + shown);
         return;
     }
-    const QLocale locale;
     const qsizetype at = m_controller.matchIndex(m_context.listView->currentEntry());
     QString text =
         at >= 0 ? strings.text(key::findcount)
@@ -122,7 +165,7 @@ void FindCommands::showStatus(const QString &note) {
                 : strings.text(key::findtotal).arg(locale.toString(qsizetype(matches.size())));
     if (!note.isEmpty())
         text += u" \u2013 "_s + note;
-    m_bar.setStatus(text);
+    m_bar.setStatus(text + shown);
 }
 
 void FindCommands::go(bool forward) {
@@ -144,6 +187,69 @@ void FindCommands::go(bool forward) {
     showStatus(step->wrapped ? m_context.strings().text(forward ? key::findwrappedtop
                                                                 : key::findwrappedbottom)
                              : QString());
+}
+
+QStringList FindCommands::replacedFields(qsizetype row, int onlyColumn, int *count) const {
+    const Table &table = m_context.model->table();
+    const FieldMatcher &matcher = m_controller.matcher();
+    QStringList fields = table.fields(row);
+    *count = 0;
+    const int columns = table.columnCount();
+    for (int c = matcher.matchingColumn(table.rawLine(row), columns); c >= 0;
+         c = matcher.matchingColumn(table.rawLine(row), columns, c + 1)) {
+        if (onlyColumn >= 0 && c != onlyColumn)
+            continue;
+        int found = 0;
+        while (fields.size() <= c)
+            fields.append(QString());
+        fields[c] = matcher.replaced(fields[c], m_bar.replacement(), &found);
+        *count += found;
+    }
+    return fields;
+}
+
+void FindCommands::replaceCurrent() {
+    if (m_controller.isRunning())
+        return;
+    TableView &view = *m_context.listView;
+    const qsizetype row = view.currentEntry();
+    if (row >= 0 && m_controller.matchIndex(row) >= 0) {
+        // The cell the walk showed, or else every match of the entry.
+        const Table &table = m_context.model->table();
+        const int column = view.currentIndex().column();
+        const bool cellMatches =
+            column >= 0 && m_controller.matcher().matchesField(table.rawField(row, column));
+        int count = 0;
+        QStringList fields = replacedFields(row, cellMatches ? column : -1, &count);
+        if (count > 0) {
+            m_context.model->push(new ReplaceCommand(*m_context.model, {row}, {std::move(fields)}));
+            // The answer is asked for again; the walk goes on from here once it comes.
+            m_pendingSteps = 1;
+            return;
+        }
+    }
+    go(true);
+}
+
+void FindCommands::replaceEverywhere() {
+    if (m_controller.isRunning())
+        return;
+    std::vector<qsizetype> rows;
+    std::vector<QStringList> fields;
+    int total = 0;
+    for (qsizetype row : m_controller.matches()) {
+        int count = 0;
+        QStringList replaced = replacedFields(row, -1, &count);
+        if (count == 0)
+            continue;
+        rows.push_back(row);
+        fields.push_back(std::move(replaced));
+        total += count;
+    }
+    if (!rows.empty())
+        m_context.model->push(
+            new ReplaceCommand(*m_context.model, std::move(rows), std::move(fields)));
+    m_bar.setStatus(m_context.strings().text(key::findreplaced).arg(QLocale().toString(total)));
 }
 
 } // namespace velmora

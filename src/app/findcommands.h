@@ -23,6 +23,8 @@ public:
     void replace();  // Ctrl+H
     void next();     // F3, Enter
     void previous(); // Shift+F3, Shift+Enter
+    void replaceCurrent();
+    void replaceEverywhere();
 
     FindController &controller() { return m_controller; }
 
@@ -33,12 +35,19 @@ private:
     void showStatus(const QString &note = QString());
     void showProgress();
     void updateColumns();
+    void filterToggled(bool on);
+    // Shows only the matches, or every entry, keeping the current entry where it can.
+    void applyFilter();
+    // The entry's texts with the matches in the query's columns replaced; `count` is
+    // told how many, `onlyColumn` (when not -1) limits it to one column.
+    QStringList replacedFields(qsizetype row, int onlyColumn, int *count) const;
 
     WindowContext &m_context;
     FindBar &m_bar;
     FindController m_controller;
     QTimer m_progress;
-    int m_pendingSteps = 0; // +1 next, -1 previous, asked while the search ran
+    int m_pendingSteps = 0;   // +1 next, -1 previous, asked while the search ran
+    bool m_filterDue = false; // the filter takes the next answer
 };
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "platform/widgetprompts.h"
 #include "settings/fontsubstitutions.h"
 #include "settings/qttranslations.h"
+#include "table/recoverycopy.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -67,6 +68,7 @@ int main(int argc, char *argv[]) {
         QCoreApplication::installTranslator(&qtTexts);
     prompts.setWindow(&window);
     window.showAtStart();
+    window.keepRecoveryCopies(velmora::RecoveryCopy::defaultFolder());
     if (!files.isEmpty())
         window.openTableFile(files.first());
     return app.exec();

@@ -24,6 +24,9 @@ const std::vector<MenuEntry> &mainMenuEntries() {
         {E::Separator, u"bar3", {}},
         {E::Item, u"closebtn", key::close_menu, Qt::CTRL | Qt::Key_F4},
         {E::Menu, u"edit", key::edit_menu},
+        {E::Item, u"undo", key::undo_menu, Qt::CTRL | Qt::Key_Z},
+        {E::Item, u"redo", key::redo_menu, Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+        {E::Separator, u"bar6", {}},
         {E::Item, u"newcolumn", key::addcolumn_menu, Qt::CTRL | Qt::Key_Insert},
         {E::Item, u"newentrybtn", key::addentry_menu, Qt::SHIFT | Qt::Key_Insert},
         {E::Separator, u"bar1", {}},
@@ -62,7 +65,10 @@ void buildMainMenu(QMainWindow &window) {
         case MenuEntry::Item: {
             auto *action = new QAction(&window);
             action->setObjectName(entry.name.toString());
-            action->setShortcut(QKeySequence(entry.shortcut));
+            if (entry.alternate == QKeyCombination())
+                action->setShortcut(QKeySequence(entry.shortcut));
+            else
+                action->setShortcuts({QKeySequence(entry.shortcut), QKeySequence(entry.alternate)});
             action->setShortcutContext(Qt::WindowShortcut);
             menu->addAction(action);
             window.addAction(action);

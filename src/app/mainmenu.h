@@ -19,6 +19,7 @@ struct MenuEntry {
     QStringView name;
     QStringView captionKey;
     QKeyCombination shortcut = {};
+    QKeyCombination alternate = {}; // a second shortcut, not shown in the menu
 };
 
 // The menu bar, in display order.

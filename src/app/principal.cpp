@@ -11,11 +11,14 @@
 #include "settings/optionsdialog.h"
 #include "settings/settings.h"
 #include "table/filecommands.h"
+#include "table/recoverycopy.h"
+#include "table/tableio.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
 #include "windowsettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +30,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -84,13 +88,17 @@ principal::principal(const QString &programFolder, Prompts &prompts, QWidget *pa
 }
 
 principal::~principal() {
+    // The history empties itself as it goes, after the menus it would update and
+    // before the recovery copy, which must not take that for a save.
+    m_model->history().disconnect();
     // The dialog reads this window's state; it must not outlive it.
     delete m_options.data();
 }
 
 void principal::buildWindow() {
     setObjectName(u"principal"_s);
-    setWindowTitle(fixedtexts::programTitle.toString());
+    // The change marker shows while the table differs from its clean point.
+    setWindowTitle(fixedtexts::programTitle.toString() + u"[*]"_s);
     setAcceptDrops(true);
 
     // The view before the model, so that the view goes first when the window does.
@@ -122,6 +130,8 @@ void principal::wireMenu() {
         {u"printpreview",
          [this] { previewTablePrint(*m_listView, m_prompts, m_context.strings()); }},
         {u"closebtn", [this] { closebtn_Click(); }},
+        {u"undo", [this] { m_model->history().undo(); }},
+        {u"redo", [this] { m_model->history().redo(); }},
         {u"newcolumn", [this] { m_edit->addColumn(); }},
         {u"newentrybtn", [this] { m_edit->addEntry(); }},
         {u"editentrybtn", [this] { m_edit->editSelectedEntry(); }},
@@ -155,6 +165,14 @@ void principal::wireMenu() {
     }
     connect(m_model, &TableModel::countsChanged, this, &principal::showCounts);
     connect(m_files, &FileCommands::currentFileChanged, this, &principal::showCurrentFile);
+    const QUndoStack &history = m_model->history();
+    connect(&history, &QUndoStack::indexChanged, this, [this] {
+        m_answeredForSession = false;
+        showHistorySteps();
+    });
+    connect(&history, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setWindowModified(!clean); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &principal::commitData);
 }
 
 void principal::startUp() {
@@ -172,7 +190,10 @@ void principal::applyTexts() {
     applyMenuTitles(*this, strings);
     for (QStringView key : KeptTexts::keys)
         m_kept.keep(key, strings.text(key));
+    for (QStringView key : KeptTexts::moreKeys)
+        m_kept.keep(key, strings.text(key));
     applyItemCaptions(*this, strings);
+    showHistorySteps();
     m_panels->setText(CreditPanel, strings.text(key::bycorvane));
     m_panels->setText(PathPanel, m_files->pathPanelText());
 }
@@ -239,7 +260,62 @@ bool principal::event(QEvent *event) {
 }
 
 void principal::openTableFile(const QString &path) {
-    m_files->openFile(QFileInfo(path).absoluteFilePath());
+    if (m_files->mayDropChanges())
+        m_files->openFile(QFileInfo(path).absoluteFilePath());
+}
+
+void principal::keepRecoveryCopies(const QString &folder) {
+    m_recovery = new RecoveryCopy(*m_model, folder, this);
+    offerLeftBehindCopy();
+    m_recovery->setOrigin(m_files->filePath());
+    const QUndoStack &history = m_model->history();
+    connect(&history, &QUndoStack::indexChanged, m_recovery, [this] {
+        if (!m_model->history().isClean())
+            m_recovery->noteChange();
+    });
+    connect(&history, &QUndoStack::cleanChanged, m_recovery, [this](bool clean) {
+        if (clean)
+            m_recovery->settle();
+    });
+    connect(m_files, &FileCommands::changesSettled, m_recovery, &RecoveryCopy::settle);
+    connect(m_files, &FileCommands::currentFileChanged, m_recovery,
+            [this] { m_recovery->setOrigin(m_files->filePath()); });
+    if (!history.isClean())
+        m_recovery->noteChange();
+}
+
+void principal::offerLeftBehindCopy() {
+    const std::optional<RecoveryCopy::LeftBehind> copy = m_recovery->findLeftBehind();
+    if (!copy)
+        return;
+    const QString name = copy->origin.isEmpty() ? fixedtexts::defaultFileName.toString()
+                                                : QFileInfo(copy->origin).fileName();
+    enum { Restore, Discard };
+    const int answer =
+        m_prompts.choose(m_kept.text(key::recoveryprompt).arg(name), QString(),
+                         {m_kept.text(key::recoveryrestore), m_kept.text(key::recoverydiscard)});
+    if (answer != Restore) {
+        RecoveryCopy::discard(*copy);
+        return;
+    }
+    const FileResult read = readQuietly(*m_listView, copy->table);
+    m_model->history().clear();
+    if (!read) {
+        // Never lost silently: the copy stays, renamed, and the table starts empty.
+        const QString aside = RecoveryCopy::keepAside(*copy);
+        m_model->resetWith([](Table &table) { table.clear(); });
+        m_prompts.messageBox(
+            m_kept.text(key::recoveryunreadable)
+                    .arg(QDir::toNativeSeparators(copy->table), QDir::toNativeSeparators(aside)) +
+                u"\n\n"_s + read.error,
+            msgbox::failure);
+        return;
+    }
+    // The restored table belongs to its file and is changed until saved.
+    m_files->adoptFile(copy->origin);
+    m_recovery->adopt(*copy);
+    m_model->history().resetClean();
+    m_listView->selectEntry(0);
 }
 
 void principal::showCounts() {
@@ -261,6 +337,29 @@ void principal::showFileName() {
     m_listView->setAccessibleName(name);
 }
 
+void principal::showHistorySteps() {
+    const QUndoStack &history = m_model->history();
+    const auto show = [this](QStringView name, QStringView captionKey, bool enabled,
+                             const QString &stepKey) {
+        QAction *item = menuAction(*this, name);
+        item->setEnabled(enabled);
+        item->setText(enabled ? m_kept.text(captionKey) + u' ' + m_kept.text(stepKey)
+                              : m_kept.text(captionKey));
+    };
+    show(u"undo", key::undo_menu, history.canUndo(), history.undoText());
+    show(u"redo", key::redo_menu, history.canRedo(), history.redoText());
+}
+
+void principal::commitData(QSessionManager &manager) {
+    // The desktop session is ending: the same question as the close box.
+    if (manager.allowsInteraction()) {
+        m_answeredForSession = m_files->mayDropChanges();
+        if (!m_answeredForSession)
+            manager.cancel();
+        manager.release();
+    }
+}
+
 void principal::writeSettings() {
     // Write failures are lost silently: the program ends either way.
     QDir().mkpath(QFileInfo(m_paths.settingsWriteFile).absolutePath());
@@ -268,6 +367,12 @@ void principal::writeSettings() {
 }
 
 void principal::closeEvent(QCloseEvent *event) {
+    // At the end of a session the windows close after the question was answered.
+    if (!m_answeredForSession && !m_files->mayDropChanges()) {
+        event->ignore();
+        m_writeSettingsOnClose = true; // a later close box stores them again
+        return;
+    }
     if (m_writeSettingsOnClose)
         writeSettings();
     event->accept();

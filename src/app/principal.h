@@ -14,12 +14,15 @@
 #include <functional>
 #include <memory>
 
+class QSessionManager;
+
 namespace velmora {
 
 class EditCommands;
 class FileCommands;
 class FindBar;
 class FindCommands;
+class RecoveryCopy;
 class TableModel;
 class TableView;
 
@@ -37,7 +40,12 @@ public:
 
     // Shows the window for the first time, centred, in the state the settings gave.
     void showAtStart();
-    // Opens a table file as Open table does with a chosen file (command line, drops).
+    // From now on keeps a recovery copy of the changed table in `folder`, after first
+    // offering to restore a copy that an earlier run left there.
+    void keepRecoveryCopies(const QString &folder);
+    RecoveryCopy *recoveryCopy() const { return m_recovery; }
+    // Opens a table file as Open table does with a chosen file (command line, drops),
+    // after asking what to do with unsaved changes.
     void openTableFile(const QString &path);
 
     WindowContext &context() { return m_context; }
@@ -76,6 +84,10 @@ private:
     void showCounts();
     void showCurrentFile();
     void showFileName();
+    // Undo and Redo: enabled when there is a step, captions naming it.
+    void showHistorySteps();
+    void commitData(QSessionManager &manager);
+    void offerLeftBehindCopy();
 
     // Menu handlers that are the window's own; the rest go straight to commands.
     void closebtn_Click();
@@ -100,8 +112,11 @@ private:
     FileCommands *m_files = nullptr;
     FindBar *m_findBar = nullptr;
     FindCommands *m_find = nullptr;
+    RecoveryCopy *m_recovery = nullptr;
     QPointer<OptionsDialog> m_options;
     bool m_writeSettingsOnClose = true;
+    // The question before changes are dropped was answered as the session ends.
+    bool m_answeredForSession = false;
     bool m_restartRequested = false;
     // Until when a start in the minimised state is held against the window manager.
     QDeadlineTimer m_keepMinimised{0};

@@ -1,5 +1,6 @@
 #include "columntypemenu.h"
 
+#include "table/commands/columntypecommand.h"
 #include "table/tableview.h"
 
 #include <QActionGroup>
@@ -37,8 +38,8 @@ std::unique_ptr<QMenu> columnTypeMenu(TableModel &model, int column, QWidget *pa
         group->addAction(action);
         const ColumnType type = choice.type;
         QObject::connect(action, &QAction::triggered, menu.get(), [&model, column, type] {
-            if (column < model.table().columnCount())
-                model.setColumnType(column, type);
+            if (column < model.table().columnCount() && model.table().columnType(column) != type)
+                model.push(new ColumnTypeCommand(model, column, type));
         });
     }
     return menu;

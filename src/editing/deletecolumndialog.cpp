@@ -1,6 +1,7 @@
 #include "deletecolumndialog.h"
 
 #include "app/windowcontext.h"
+#include "table/commands/deletecolumncommand.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,7 +47,7 @@ DeleteColumnDialog::DeleteColumnDialog(WindowContext &context, QWidget *parent)
 void DeleteColumnDialog::remove() {
     const int i = m_columns->currentIndex();
     if (i >= 0 && i < m_context.model->table().columnCount())
-        m_context.model->removeColumn(i);
+        m_context.model->push(new DeleteColumnCommand(*m_context.model, i));
     accept();
 }
 

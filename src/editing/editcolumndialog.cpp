@@ -1,6 +1,7 @@
 #include "editcolumndialog.h"
 
 #include "app/windowcontext.h"
+#include "table/commands/renamecolumncommand.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -50,8 +51,11 @@ EditColumnDialog::EditColumnDialog(WindowContext &context, QWidget *parent)
 
 void EditColumnDialog::edit() {
     const int i = m_columns->currentIndex();
-    if (i >= 0 && i < m_context.model->table().columnCount())
-        m_context.model->setColumnTitle(i, m_title->text());
+    const Table &table = m_context.model->table();
+    // The same title again changes nothing and is no step.
+    if (i >= 0 && i < table.columnCount() &&
+        table.columnTitle(i) != Table::storableText(m_title->text()))
+        m_context.model->push(new RenameColumnCommand(*m_context.model, i, m_title->text()));
     accept();
 }
 

@@ -6,6 +6,10 @@
 #include "sorting.h"
 
 #include "settings/fixedtexts.h"
+#include "table/commands/addcolumncommand.h"
+#include "table/commands/deleteallentriescommand.h"
+#include "table/commands/deleteentrycommand.h"
+#include "table/commands/sortcommand.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -111,6 +115,15 @@ std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int c
     return order;
 }
 
+// An order that moves nothing (the table was in it already) is no step.
+bool movesEntries(const std::vector<qsizetype> &order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] != qsizetype(i))
+            return true;
+    }
+    return false;
+}
+
 std::vector<qsizetype> sortAtOnce(const Table &table, int column, bool descending) {
     try {
         return sortPermutation(table, column, descending);
@@ -150,7 +163,7 @@ void EditCommands::addColumn() {
                                                       m_context.kept->text(key::newcolumntitle));
     if (title.isEmpty())
         return;
-    m_context.model->addColumn(title);
+    m_context.model->push(new AddColumnCommand(*m_context.model, title));
 }
 
 void EditCommands::deleteSelectedEntry() {
@@ -162,7 +175,7 @@ void EditCommands::deleteSelectedEntry() {
         return;
     if (!confirmed(key::deleteentryprompt, key::deleteentrytitle))
         return;
-    m_context.model->removeEntry(row);
+    m_context.model->push(new DeleteEntryCommand(*m_context.model, row));
     // The next entry takes the selection, or the new last one.
     const qsizetype count = m_context.model->table().entryCount();
     if (count > 0)
@@ -174,7 +187,7 @@ void EditCommands::deleteAllEntries() {
         return;
     if (!confirmed(key::deleteentriesprompt, key::deleteentriestitle))
         return;
-    m_context.model->removeAllEntries();
+    m_context.model->push(new DeleteAllEntriesCommand(*m_context.model));
 }
 
 void EditCommands::addEntry() {
@@ -189,12 +202,15 @@ void EditCommands::addEntry() {
 void EditCommands::editSelectedEntry() {
     if (warnIfNoEntries())
         return;
+    // A filter that shows no entry leaves nothing to edit.
+    if (m_context.model->rowCount() == 0)
+        return;
     qsizetype row = m_context.listView->selectedEntry();
     if (row < 0) {
         // The selection was cleared by hand: edit the entry holding the focus
-        // (or the first) and show it selected, so the user sees which one it is.
+        // (or the first shown) and show it selected, so the user sees which one it is.
         const QModelIndex current = m_context.listView->currentIndex();
-        row = current.isValid() ? current.row() : 0;
+        row = m_context.model->entryAt(current.isValid() ? current.row() : 0);
         m_context.listView->selectEntry(row);
     }
     EntryDialog dialog(m_context, EntryDialog::Mode::Edit, row, dialogParent());
@@ -229,12 +245,16 @@ void EditCommands::columnClicked(int column) {
     // A large table keeps its window repainting while it sorts; the reordering
     // itself is one layout change, so one repaint, either way. A sort that fails
     // leaves the order as it was.
+    const auto apply = [&](std::vector<qsizetype> order) {
+        if (qsizetype(order.size()) == table.entryCount() && movesEntries(order))
+            model.push(new SortCommand(model, std::move(order)));
+    };
     if (table.entryCount() >= backgroundSortMinimum) {
-        const std::optional<std::vector<qsizetype>> order =
+        std::optional<std::vector<qsizetype>> order =
             sortInBackground(table, column, descending,
                              m_context.strings().text(key::sorting_progress), dialogParent());
         if (order) {
-            model.reorder(*order);
+            apply(std::move(*order));
             return;
         }
         // Nothing happened, so the next click acts as this one would have.
@@ -245,9 +265,7 @@ void EditCommands::columnClicked(int column) {
     }
     const bool updates = view.updatesEnabled();
     view.setUpdatesEnabled(false);
-    const std::vector<qsizetype> order = sortAtOnce(table, column, descending);
-    if (qsizetype(order.size()) == table.entryCount())
-        model.reorder(order);
+    apply(sortAtOnce(table, column, descending));
     view.setUpdatesEnabled(updates);
     view.viewport()->update();
 }

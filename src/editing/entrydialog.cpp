@@ -1,6 +1,8 @@
 #include "entrydialog.h"
 
 #include "app/windowcontext.h"
+#include "table/commands/addentrycommand.h"
+#include "table/commands/editentrycommand.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -183,7 +185,7 @@ void EntryDialog::confirm() {
     const int n = int(m_fields.size());
     if (m_mode == Mode::New) {
         if (n > 0)
-            model.addEntry(m_fields);
+            model.push(new AddEntryCommand(model, m_fields));
     } else if (m_entry >= 0 && m_entry < table.entryCount()) {
         const QStringList before = table.fields(m_entry);
         QStringList after = before;
@@ -198,7 +200,7 @@ void EntryDialog::confirm() {
             }
         }
         if (after != before)
-            model.setFields(m_entry, after);
+            model.push(new EditEntryCommand(model, m_entry, after));
     }
     accept();
 }

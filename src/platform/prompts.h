@@ -35,6 +35,10 @@ public:
                                  const QStringList &filters) = 0;
     virtual QString saveFileName(const QString &title, const QString &folder,
                                  const QStringList &filters) = 0;
+    // Asks with buttons of the given captions: the first is the default, the last the
+    // one Escape presses. Returns the chosen button's position, or the last one's when
+    // the box is closed some other way.
+    virtual int choose(const QString &text, const QString &title, const QStringList &buttons) = 0;
 };
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace velmora {
 
@@ -108,6 +109,26 @@ QString WidgetPrompts::saveFileName(const QString &title, const QString &folder,
     QString selected = filters.value(0);
     return QFileDialog::getSaveFileName(m_window, title, folder, filters.join(QStringLiteral(";;")),
                                         &selected);
+}
+
+int WidgetPrompts::choose(const QString &text, const QString &title, const QStringList &buttons) {
+    QMessageBox box(QMessageBox::Warning,
+                    title.isEmpty() ? fixedtexts::programTitle.toString() : title, text,
+                    QMessageBox::NoButton, m_window);
+    QList<QAbstractButton *> made;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const bool last = i + 1 == buttons.size();
+        made.append(box.addButton(buttons[i], i == 0 ? QMessageBox::AcceptRole
+                                              : last ? QMessageBox::RejectRole
+                                                     : QMessageBox::DestructiveRole));
+    }
+    if (made.isEmpty())
+        return -1;
+    box.setDefaultButton(qobject_cast<QPushButton *>(made.first()));
+    box.setEscapeButton(made.last());
+    box.exec();
+    const qsizetype chosen = made.indexOf(box.clickedButton());
+    return int(chosen < 0 ? made.size() - 1 : chosen);
 }
 
 } // namespace velmora

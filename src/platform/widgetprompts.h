@@ -20,6 +20,7 @@ public:
                          const QStringList &filters) override;
     QString saveFileName(const QString &title, const QString &folder,
                          const QStringList &filters) override;
+    int choose(const QString &text, const QString &title, const QStringList &buttons) override;
 
 private:
     QPointer<QWidget> m_window;

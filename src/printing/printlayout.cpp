@@ -41,8 +41,9 @@ std::vector<qint16> columnPositions(std::span<const float> widths, float printab
     return x;
 }
 
-PrintPlan::PrintPlan(const Table &table, float printableWidth, int linesPerPage)
-    : m_table(table), m_linesPerPage(qMax(1, linesPerPage)) {
+PrintPlan::PrintPlan(const Table &table, float printableWidth, int linesPerPage,
+                     const std::vector<qsizetype> *shown)
+    : m_table(table), m_shown(shown), m_linesPerPage(qMax(1, linesPerPage)) {
     std::vector<float> widths;
     widths.reserve(size_t(table.columnCount()));
     for (int c = 0; c < table.columnCount(); ++c)
@@ -54,8 +55,12 @@ PrintPlan::PrintPlan(const Table &table, float printableWidth, int linesPerPage)
 // that line would begin a page of its own, at the foot of the last entry instead,
 // so that no page holds only the rule.
 qsizetype PrintPlan::closingRuleLine() const {
-    const qsizetype emptyLine = m_table.entryCount() + 3;
+    const qsizetype emptyLine = entryCount() + 3;
     return emptyLine % m_linesPerPage == 0 ? emptyLine : emptyLine + 1;
+}
+
+qsizetype PrintPlan::entryCount() const {
+    return m_shown ? qsizetype(m_shown->size()) : m_table.entryCount();
 }
 
 qsizetype PrintPlan::pageCount() const {
@@ -93,9 +98,10 @@ void PrintPlan::forEach(const std::function<void(const PrintItem &)> &sink) cons
     for (int c = 0; c < columns; ++c)
         text(1, m_columnX[size_t(c)], m_table.columnTitle(c));
     ruleAtTopOf(2);
-    const qsizetype entries = m_table.entryCount();
-    for (qsizetype row = 0; row < entries; ++row) {
-        const qsizetype line = row + 3;
+    const qsizetype entries = entryCount();
+    for (qsizetype at = 0; at < entries; ++at) {
+        const qsizetype line = at + 3;
+        const qsizetype row = m_shown ? (*m_shown)[size_t(at)] : at;
         text(line, 0, m_table.text(row, 0));
         for (int c = 1; c < columns; ++c)
             text(line, m_columnX[size_t(c)], m_table.text(row, c));

@@ -42,8 +42,10 @@ struct PrintItem {
 // no page starts with a lone rule, and no page holds only the closing rule.
 class PrintPlan {
 public:
-    // `linesPerPage` below 1 is taken as 1.
-    PrintPlan(const Table &table, float printableWidth, int linesPerPage);
+    // `linesPerPage` below 1 is taken as 1. `shown`, when given, lists the entries to
+    // print (positions in the table), as a filter shows them.
+    PrintPlan(const Table &table, float printableWidth, int linesPerPage,
+              const std::vector<qsizetype> *shown = nullptr);
 
     const std::vector<qint16> &columnX() const { return m_columnX; }
     qsizetype pageCount() const;
@@ -54,8 +56,10 @@ public:
 
 private:
     qsizetype closingRuleLine() const;
+    qsizetype entryCount() const;
 
     const Table &m_table;
+    const std::vector<qsizetype> *m_shown; // null: every entry
     std::vector<qint16> m_columnX;
     int m_linesPerPage;
 };

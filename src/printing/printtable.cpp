@@ -39,7 +39,7 @@ QPageLayout defaultPageLayout() {
 } // namespace
 
 bool saveTablePdf(const Table &table, const QString &path, const QPageLayout &layout,
-                  QString *error) {
+                  QString *error, const std::vector<qsizetype> *shown) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -52,7 +52,7 @@ bool saveTablePdf(const Table &table, const QString &path, const QPageLayout &la
         writer.setResolution(pdfResolution);
         writer.setCreator(fixedtexts::programTitle.toString());
         writer.setPageLayout(layout);
-        painted = paintTablePages(table, writer);
+        painted = paintTablePages(table, writer, shown);
     }
     if (!painted) {
         file.cancelWriting();
@@ -68,9 +68,10 @@ bool saveTablePdf(const Table &table, const QString &path, const QPageLayout &la
     return true;
 }
 
-bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompts) {
-    if (printer && paintTablePages(table, *printer) && printer->printerState() != QPrinter::Error &&
-        printer->printerState() != QPrinter::Aborted)
+bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompts,
+                          const std::vector<qsizetype> *shown) {
+    if (printer && paintTablePages(table, *printer, shown) &&
+        printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted)
         return true;
 
     const QString reason =
@@ -89,7 +90,7 @@ bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompt
 
     const QPageLayout layout = printer ? printer->pageLayout() : defaultPageLayout();
     QString error;
-    if (saveTablePdf(table, withPdfSuffix(chosen), layout, &error))
+    if (saveTablePdf(table, withPdfSuffix(chosen), layout, &error, shown))
         return true;
     prompts.messageBox(fixedtexts::pdfWriteFailed.toString() + u'\n' + error, msgbox::failure,
                        fixedtexts::programTitle.toString());
@@ -107,31 +108,34 @@ bool confirmPageCount(qsizetype pages, Prompts &prompts, const StringTable &stri
 void Imprimir_ListView(TableView &listView, Prompts &prompts, const StringTable &strings) {
     if (!listView.tableModel())
         return;
+    // A filter prints the entries it shows.
     const Table &table = listView.tableModel()->table();
+    const std::vector<qsizetype> *shown = listView.tableModel()->shownEntries();
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        printTableOrOfferPdf(table, nullptr, prompts);
+        printTableOrOfferPdf(table, nullptr, prompts, shown);
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(fixedtexts::programTitle.toString());
-    if (!confirmPageCount(tablePageCount(table, printer), prompts, strings))
+    if (!confirmPageCount(tablePageCount(table, printer, shown), prompts, strings))
         return;
-    printTableOrOfferPdf(table, &printer, prompts);
+    printTableOrOfferPdf(table, &printer, prompts, shown);
 }
 
 void previewTablePrint(TableView &listView, Prompts &prompts, const StringTable &strings) {
     if (!listView.tableModel())
         return;
     const Table &table = listView.tableModel()->table();
+    const std::vector<qsizetype> *shown = listView.tableModel()->shownEntries();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(fixedtexts::programTitle.toString());
     // The preview draws every page before it shows one.
-    if (!confirmPageCount(tablePageCount(table, printer), prompts, strings))
+    if (!confirmPageCount(tablePageCount(table, printer, shown), prompts, strings))
         return;
     QPrintPreviewDialog dialog(&printer, listView.window());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter *target) { paintTablePages(table, *target); });
+                     [&](QPrinter *target) { paintTablePages(table, *target, shown); });
     dialog.exec();
 }
 

@@ -25,11 +25,12 @@ bool confirmPageCount(qsizetype pages, Prompts &prompts, const StringTable &stri
 // What Imprimir_ListView does once the printer is chosen: prints on `printer`, or,
 // when it is null or fails, tells the user and offers the PDF. Returns true when
 // the pages went to the printer or into a PDF file.
-bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompts);
+bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompts,
+                          const std::vector<qsizetype> *shown = nullptr);
 
 // Writes the printed pages into a PDF file, replacing it only once it is complete,
 // with the page layout given. Returns false with a description in `error`.
 bool saveTablePdf(const Table &table, const QString &path, const QPageLayout &layout,
-                  QString *error = nullptr);
+                  QString *error = nullptr, const std::vector<qsizetype> *shown = nullptr);
 
 } // namespace velmora

@@ -35,12 +35,14 @@ PageMetrics pageMetrics(QPagedPaintDevice &device) {
 
 } // namespace
 
-qsizetype tablePageCount(const Table &table, QPagedPaintDevice &device) {
+qsizetype tablePageCount(const Table &table, QPagedPaintDevice &device,
+                         const std::vector<qsizetype> *shown) {
     const PageMetrics page = pageMetrics(device);
-    return PrintPlan(table, page.printableWidth, page.linesPerPage).pageCount();
+    return PrintPlan(table, page.printableWidth, page.linesPerPage, shown).pageCount();
 }
 
-bool paintTablePages(const Table &table, QPagedPaintDevice &device) {
+bool paintTablePages(const Table &table, QPagedPaintDevice &device,
+                     const std::vector<qsizetype> *shown) {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -63,7 +65,7 @@ bool paintTablePages(const Table &table, QPagedPaintDevice &device) {
     };
 
     painter.setPen(QPen(Qt::black, 0));
-    PrintPlan plan(table, page.printableWidth, page.linesPerPage);
+    PrintPlan plan(table, page.printableWidth, page.linesPerPage, shown);
     bool ok = startPage();
     plan.forEach([&](const PrintItem &item) {
         if (!ok)

@@ -14,13 +14,7 @@ FindController::FindController(TableModel &model, QObject *parent)
     // for again once the change is done.
     connect(&m_model, &TableModel::aboutToChange, this, &FindController::stop,
             Qt::DirectConnection);
-    connect(&m_model, &TableModel::modelReset, this, &FindController::tableChanged);
-    connect(&m_model, &TableModel::layoutChanged, this, &FindController::tableChanged);
-    connect(&m_model, &TableModel::rowsInserted, this, &FindController::tableChanged);
-    connect(&m_model, &TableModel::rowsRemoved, this, &FindController::tableChanged);
-    connect(&m_model, &TableModel::columnsInserted, this, &FindController::tableChanged);
-    connect(&m_model, &TableModel::columnsRemoved, this, &FindController::tableChanged);
-    connect(&m_model, &TableModel::dataChanged, this, &FindController::tableChanged);
+    connect(&m_model, &TableModel::tableChanged, this, &FindController::tableChanged);
 }
 
 FindController::~FindController() {

@@ -5,6 +5,8 @@ namespace velmora {
 KeptTexts::KeptTexts() {
     for (QStringView k : keys)
         m_texts.insert(k.toString(), StringTable::englishDefault(k).value_or(QString()));
+    for (QStringView k : moreKeys)
+        m_texts.insert(k.toString(), StringTable::englishDefault(k).value_or(QString()));
 }
 
 void KeptTexts::keep(QStringView key, const QString &value) {

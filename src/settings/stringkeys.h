@@ -40,6 +40,26 @@
     X(officialsite_menu, u"Official site", Main)                                                   \
     X(bycorvane, u"by Corvane", Main)                                                              \
     X(tableunsaved, u"Table not saved", Main)                                                      \
+    X(undo_menu, u"Undo", Main)                                                                    \
+    X(redo_menu, u"Redo", Main)                                                                    \
+    X(addcolumn_step, u"add column", Main)                                                         \
+    X(renamecolumn_step, u"rename column", Main)                                                   \
+    X(deletecolumn_step, u"delete column", Main)                                                   \
+    X(addentry_step, u"add entry", Main)                                                           \
+    X(editentry_step, u"edit entry", Main)                                                         \
+    X(deleteentry_step, u"delete entry", Main)                                                     \
+    X(deleteallentries_step, u"delete all entries", Main)                                          \
+    X(sort_step, u"sort", Main)                                                                    \
+    X(columntype_step, u"column type", Main)                                                       \
+    X(replace_step, u"replace", Main)                                                              \
+    X(savechangesprompt, u"Save changes to %1?", Main)                                             \
+    X(savechangessave, u"Save", Main)                                                              \
+    X(savechangesdontsave, u"Don't save", Main)                                                    \
+    X(savechangescancel, u"Cancel", Main)                                                          \
+    X(recoveryprompt, u"Velmora ended without saving changes to %1. Restore them?", Main)          \
+    X(recoveryrestore, u"Restore", Main)                                                           \
+    X(recoverydiscard, u"Discard", Main)                                                           \
+    X(recoveryunreadable, u"The recovery copy %1 cannot be read. It is kept as %2.", Main)         \
     X(newentrycaption_frm, u"New entry", NewEntry)                                                 \
     X(newentrycolumnlabel_frm, u"Column", NewEntry)                                                \
     X(newentrytextlabel_frm, u"Text", NewEntry)                                                    \

@@ -44,7 +44,34 @@ void FileCommands::setFile(const QString &path) {
     Q_EMIT currentFileChanged();
 }
 
+void FileCommands::markSettled() {
+    m_context.model->history().setClean();
+    Q_EMIT changesSettled();
+}
+
+bool FileCommands::mayDropChanges() {
+    if (m_context.model->history().isClean())
+        return true;
+    const KeptTexts &kept = *m_context.kept;
+    enum { Save, DontSave, Cancel };
+    const int answer = m_context.prompts->choose(
+        kept.text(key::savechangesprompt).arg(namePanelText()), QString(),
+        {kept.text(key::savechangessave), kept.text(key::savechangesdontsave),
+         kept.text(key::savechangescancel)});
+    switch (answer) {
+    case Save:
+        return saveTable();
+    case DontSave:
+        Q_EMIT changesSettled();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FileCommands::newTable() {
+    if (!mayDropChanges())
+        return;
     const int answer = m_context.prompts->messageBox(m_context.kept->text(key::newtableprompt),
                                                      msgbox::confirmation,
                                                      m_context.kept->text(key::newtabletitle));
@@ -52,10 +79,14 @@ void FileCommands::newTable() {
         return;
     // A new table keeps the column layout of the old one.
     m_context.model->removeAllEntries();
+    m_context.model->history().clear();
+    markSettled();
     setFile(QString());
 }
 
 void FileCommands::openTable() {
+    if (!mayDropChanges())
+        return;
     const QString path = m_context.prompts->openFileName(
         m_context.kept->text(key::opentabletitle_comdialog), dialogFolder(), filters());
     if (!path.isEmpty()) {
@@ -72,34 +103,36 @@ QString FileCommands::progressLabel(QStringView key, const QString &path) const 
 void FileCommands::openFile(const QString &path) {
     Importar_ListView(*m_context.listView, path, *m_context.prompts,
                       progressLabel(key::opening_progress, path));
+    m_context.model->history().clear();
+    markSettled();
     // The panels name the chosen file even when the read failed.
     setFile(path);
     m_context.listView->selectEntry(0);
 }
 
-void FileCommands::writeTo(const QString &path) {
-    Exportar_ListView(*m_context.listView, path, *m_context.prompts,
-                      progressLabel(key::saving_progress, path));
-    setFile(path);
+bool FileCommands::writeTo(const QString &path) {
+    const bool written = bool(Exportar_ListView(*m_context.listView, path, *m_context.prompts,
+                                                progressLabel(key::saving_progress, path)));
+    if (written)
+        markSettled();
+    // The panels name the chosen file even when the write failed.
+    if (path != m_path)
+        setFile(path);
+    return written;
 }
 
-void FileCommands::saveTable() {
-    if (hasFile()) {
-        Exportar_ListView(*m_context.listView, m_path, *m_context.prompts,
-                          progressLabel(key::saving_progress, m_path));
-        return;
-    }
+bool FileCommands::saveTable() {
+    if (hasFile())
+        return writeTo(m_path);
     const QString path = m_context.prompts->saveFileName(
         m_context.kept->text(key::savetabletitle_comdialog), dialogFolder(), filters());
-    if (!path.isEmpty())
-        writeTo(path);
+    return !path.isEmpty() && writeTo(path);
 }
 
-void FileCommands::saveTableAs() {
+bool FileCommands::saveTableAs() {
     const QString path = m_context.prompts->saveFileName(
         m_context.kept->text(key::savetableastitle_comdialog), dialogFolder(), filters());
-    if (!path.isEmpty())
-        writeTo(path);
+    return !path.isEmpty() && writeTo(path);
 }
 
 } // namespace velmora

@@ -9,7 +9,8 @@ namespace velmora {
 
 // The File menu's table-file commands: New table, Open table, Save table and Save
 // table as. They keep the record of the current file that status panels 3 and 4
-// show; there is no tracking of unsaved changes, and only New table asks.
+// show, and the clean point of the undo history: the table as last opened, started
+// or saved. Before changes would be dropped they ask whether to save them.
 class FileCommands : public QObject {
     Q_OBJECT
 
@@ -20,12 +21,20 @@ public:
 
     void newTable();    // newtable
     void openTable();   // opentable
-    void saveTable();   // savetable
-    void saveTableAs(); // savetableas
+    bool saveTable();   // savetable; true once the table is written
+    bool saveTableAs(); // savetableas; true once the table is written
+
+    // Before the table's changes would be dropped: asks whether to save them. True
+    // when there are none, when the user lets them go, or once they are saved; false
+    // when the user cancels or the save does not happen.
+    bool mayDropChanges();
 
     // Opens `path` as Open table does once a file is chosen: reads it, names it in the
-    // panels whatever the read gave, and selects the first entry.
+    // panels whatever the read gave, and selects the first entry. Asks nothing.
     void openFile(const QString &path);
+    // Names `path` as the table's file without reading or writing it (a restored
+    // recovery copy belongs to the file it was made from).
+    void adoptFile(const QString &path) { setFile(path); }
 
     bool hasFile() const { return !m_path.isEmpty(); }
     QString filePath() const { return m_path; }
@@ -36,6 +45,8 @@ public:
 
 Q_SIGNALS:
     void currentFileChanged();
+    // The table's changes were saved or let go: nothing is left to recover.
+    void changesSettled();
 
 private:
     QStringList filters() const;
@@ -43,7 +54,9 @@ private:
     // A progress dialog's text of `key` for the file at `path`.
     QString progressLabel(QStringView key, const QString &path) const;
     void setFile(const QString &path);
-    void writeTo(const QString &path);
+    bool writeTo(const QString &path);
+    // The table as it is now is the clean point: opened, new, or saved.
+    void markSettled();
 
     WindowContext &m_context;
     QString m_dialogFolder;

@@ -100,7 +100,7 @@ void Table::setColumnType(int index, ColumnType type) {
     m_columns[size_t(index)].type = type;
 }
 
-void Table::removeColumn(int index) {
+Table::Entries Table::removeColumn(int index) {
     m_columns.erase(m_columns.begin() + index);
     // Rewrite the entries into one fresh arena without the column's text; entries
     // that hold no text there stay as they are.
@@ -130,20 +130,56 @@ void Table::removeColumn(int index) {
         rows.push_back(RowRef{std::uint32_t(offset), std::uint32_t(quint64(offset) >> 32),
                               std::uint32_t(arena.size() - offset)});
     }
-    m_arenas.clear();
+    Entries before = takeEntries();
     m_arenas.push_back(std::move(arena));
     m_rows = std::move(rows);
+    return before;
 }
 
 void Table::removeAllColumns() {
     m_columns.clear();
 }
 
+void Table::insertColumn(int index, const Column &column) {
+    noteText(column.title);
+    m_columns.insert(m_columns.begin() + index, column);
+}
+
+void Table::eraseColumn(int index) {
+    m_columns.erase(m_columns.begin() + index);
+}
+
+qint64 Table::entryBytes() const {
+    qint64 total = qint64(m_rows.capacity() * sizeof(EntryRef));
+    for (const QByteArray &arena : m_arenas)
+        total += arena.capacity();
+    return total;
+}
+
+Table::Entries Table::takeEntries() {
+    Entries out;
+    out.m_bytes = entryBytes();
+    out.m_rows = std::move(m_rows);
+    out.m_arenas = std::move(m_arenas);
+    m_rows.clear();
+    m_arenas.clear();
+    return out;
+}
+
+void Table::putEntries(Entries &&entries) {
+    m_rows = std::move(entries.m_rows);
+    m_arenas = std::move(entries.m_arenas);
+    entries.m_rows.clear();
+    entries.m_arenas.clear();
+    entries.m_bytes = 0;
+}
+
 Table::RowRef Table::storeLine(QByteArrayView line) {
     // New and edited lines go to a growing arena of their own, never into a file's.
-    if (m_arenas.empty() || m_arenas.back().capacity() == 0 ||
+    // An arena a snapshot still shares would be copied whole by the first append.
+    if (m_arenas.empty() || m_arenas.back().capacity() == 0 || !m_arenas.back().isDetached() ||
         m_arenas.back().size() + line.size() > m_arenas.back().capacity()) {
-        if (m_arenas.empty() || m_arenas.back().capacity() == 0 ||
+        if (m_arenas.empty() || m_arenas.back().capacity() == 0 || !m_arenas.back().isDetached() ||
             m_arenas.back().size() > (1 << 20)) {
             QByteArray fresh;
             fresh.reserve(std::max<qsizetype>(1 << 16, line.size()));
@@ -246,12 +282,30 @@ void Table::addSubItem(qsizetype row, const QString &text) {
     setFields(row, all);
 }
 
-void Table::reorder(const std::vector<qsizetype> &order) {
+Table::Order Table::reorder(const std::vector<qsizetype> &order) {
     decltype(m_rows) rows;
     rows.reserve(m_rows.size());
     for (qsizetype from : order)
         rows.push_back(m_rows[size_t(from)]);
+    Order before;
+    before.m_rows = std::move(m_rows);
     m_rows = std::move(rows);
+    return before;
+}
+
+void Table::swapOrder(Order &order) {
+    std::swap(m_rows, order.m_rows);
+}
+
+Table Table::snapshot() const {
+    Table copy;
+    copy.m_columns = m_columns;
+    copy.m_rows = m_rows;
+    copy.m_arenas = m_arenas;
+    copy.m_encoding = m_encoding;
+    copy.m_lineEnding = m_lineEnding;
+    copy.m_fitsWindows1252 = m_fitsWindows1252;
+    return copy;
 }
 
 void Table::clear() {

@@ -76,9 +76,14 @@ public:
     ColumnType columnType(int index) const { return column(index).type; }
     void setColumnType(int index, ColumnType type);
     // Removes the column and, from every entry, the text of that column, so that
-    // the columns after it keep their own texts.
-    void removeColumn(int index);
+    // the columns after it keep their own texts. Returns the entries as they were.
+    class Entries;
+    Entries removeColumn(int index);
     void removeAllColumns();
+    // Puts a column in place without touching the entries' texts.
+    void insertColumn(int index, const Column &column);
+    // Takes a column out without touching the entries' texts.
+    void eraseColumn(int index);
 
     // Entries
     qsizetype entryCount() const { return qsizetype(m_rows.size()); }
@@ -107,7 +112,33 @@ public:
 
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.
-    void reorder(const std::vector<qsizetype> &order);
+    // Returns the order the entries were in before.
+    class Order;
+    Order reorder(const std::vector<qsizetype> &order);
+    // Exchanges the entries' order for `order`, taken from this table with the same
+    // entries: nothing is copied.
+    void swapOrder(Order &order);
+
+    // Where an entry's bytes are: an undo step that gives an entry back keeps this
+    // instead of a copy of its texts. Valid as long as the arenas it points into are
+    // the table's.
+    struct EntryRef {
+        std::uint32_t locLow;
+        std::uint32_t locHigh;
+        std::uint32_t length;
+    };
+    EntryRef entryRef(qsizetype row) const { return m_rows[size_t(row)]; }
+    void setEntryRef(qsizetype row, EntryRef ref) { m_rows[size_t(row)] = ref; }
+    void insertEntryRef(qsizetype row, EntryRef ref) { m_rows.insert(m_rows.begin() + row, ref); }
+
+    // Memory the entries take: their references and arenas.
+    qint64 entryBytes() const;
+
+    // All entries with the arenas that hold their bytes, moved out whole: the table
+    // is left without entries. Nothing is copied either way.
+    Entries takeEntries();
+    // Replaces the entries, and their arenas, by `entries`.
+    void putEntries(Entries &&entries);
 
     // What a save should write back.
     TextEncoding encoding() const { return m_encoding; }
@@ -117,6 +148,13 @@ public:
     // False once a text that Windows-1252 cannot hold has entered the table; it may
     // have left again since, so a save looks at what is written.
     bool fitsWindows1252() const { return m_fitsWindows1252; }
+    // Undo gives back what the flag was before a step.
+    void setFitsWindows1252(bool fits) { m_fitsWindows1252 = fits; }
+
+    // A copy to read on another thread while this table goes on changing: it copies
+    // the 12-byte references and shares the arenas, which this table then never
+    // appends to (a shared arena is left for a fresh one).
+    Table snapshot() const;
 
     // Removes all entries and columns and forgets how the last file was written.
     void clear();
@@ -145,11 +183,7 @@ public:
 
 private:
     // Where an entry's line is: arena index in the top 16 bits, offset in the rest.
-    struct RowRef {
-        std::uint32_t locLow;
-        std::uint32_t locHigh;
-        std::uint32_t length;
-    };
+    using RowRef = EntryRef;
     static_assert(sizeof(RowRef) == 12);
     static constexpr int arenaShift = 48;
 
@@ -169,6 +203,30 @@ private:
     TextEncoding m_encoding = TextEncoding::Windows1252;
     LineEnding m_lineEnding = LineEnding::CrLf;
     bool m_fitsWindows1252 = true;
+};
+
+// An order of a table's entries: their references alone, without the bytes.
+class Table::Order {
+public:
+    qint64 bytes() const { return qint64(m_rows.capacity() * sizeof(EntryRef)); }
+
+private:
+    friend class Table;
+    decltype(Table::m_rows) m_rows;
+};
+
+// Entries taken out of a table with their bytes (see Table::takeEntries).
+class Table::Entries {
+public:
+    qsizetype count() const { return qsizetype(m_rows.size()); }
+    // Memory held: the references and the arenas.
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    friend class Table;
+    decltype(Table::m_rows) m_rows;
+    std::vector<QByteArray> m_arenas;
+    qint64 m_bytes = 0;
 };
 
 } // namespace velmora

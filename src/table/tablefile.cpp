@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstring>
@@ -613,7 +614,26 @@ FileResult tableFromBytes(QByteArray bytes, const QString &readError, const QStr
 
 } // namespace
 
+namespace {
+
+std::atomic<int> fileWorks{0};
+
+// Counts a read or save for as long as it runs.
+struct FileWork {
+    FileWork() { ++fileWorks; }
+    ~FileWork() { --fileWorks; }
+    FileWork(const FileWork &) = delete;
+    FileWork &operator=(const FileWork &) = delete;
+};
+
+} // namespace
+
+bool fileWorkRunning() {
+    return fileWorks.load() > 0;
+}
+
 FileResult read(const QString &path, Table &table, const Progress &progress) {
+    const FileWork work;
     table.clear();
     const QFileInfo info(path);
     if (info.isDir())
@@ -775,6 +795,7 @@ void setSaveDeviceWrapper(SaveDeviceWrapper wrapper) {
 }
 
 FileResult save(const Table &table, const QString &path, const Progress &progress) {
+    const FileWork work;
     const QFileInfo info(path);
     if (info.isDir())
         return FileResult::failure(describe(reason::pathFileAccess, path));

@@ -54,6 +54,9 @@ QByteArray toBytes(const Table &table);
 // Its progress counts bytes of the file, against a bound on its size.
 FileResult save(const Table &table, const QString &path, const Progress &progress = {});
 
+// True while a read or a save runs on any thread: the recovery copy waits for it.
+bool fileWorkRunning();
+
 // A seam for tests: while set, each save writes through the device this returns
 // over its file (open, empty), so that a write can fail part way as on a full disk.
 using SaveDeviceWrapper = std::function<std::unique_ptr<QIODevice>(QIODevice &file)>;

@@ -125,11 +125,15 @@ void setWorkerThresholdBytes(qint64 bytes) {
 
 FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &prompts,
                              const QString &progressLabel) {
+    return reported(readQuietly(listView, path, progressLabel), prompts);
+}
+
+FileResult readQuietly(TableView &listView, const QString &path, const QString &progressLabel) {
     TableModel &model = *listView.tableModel();
     FileResult result;
     if (!goesToWorker(QFileInfo(path).size())) {
         model.resetWith([&](Table &table) { result = tablefile::read(path, table); });
-        return reported(result, prompts);
+        return result;
     }
     // Emptied first, as every read does, which also frees the old table's memory for
     // the new one; the window shows the empty table while the file comes in.
@@ -140,7 +144,7 @@ FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &
             return tablefile::read(path, incoming, progress);
         });
     model.resetWith([&](Table &table) { table = std::move(incoming); });
-    return reported(result, prompts);
+    return result;
 }
 
 FileResult Exportar_ListView(TableView &listView, const QString &path, Prompts &prompts,

@@ -15,6 +15,9 @@ namespace velmora {
 FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &prompts,
                              const QString &progressLabel = {});
 
+// The same without the message: the caller reports a failure in its own words.
+FileResult readQuietly(TableView &listView, const QString &path, const QString &progressLabel = {});
+
 // Writes the view's table, in its displayed order, to `path`. A failure is shown in
 // one message box; the table is unchanged.
 FileResult Exportar_ListView(TableView &listView, const QString &path, Prompts &prompts,

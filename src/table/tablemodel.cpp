@@ -1,8 +1,22 @@
 #include "tablemodel.h"
 
+#include "commands/editentrycommand.h"
+#include "commands/tablecommand.h"
+
+#include <algorithm>
+
 namespace velmora {
 
-TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent) {
+namespace {
+
+// Memory the history may hold beyond the table: past it, older steps go.
+constexpr qint64 historyBudgetBytes = qint64(1) << 30;
+
+} // namespace
+
+TableModel::TableModel(QObject *parent)
+    : QAbstractTableModel(parent), m_history(new QUndoStack(this)) {
+    m_history->setUndoLimit(historySteps);
     connect(this, &QAbstractItemModel::modelReset, this, &TableModel::countsChanged);
     connect(this, &QAbstractItemModel::rowsInserted, this, &TableModel::countsChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &TableModel::countsChanged);
@@ -14,7 +28,66 @@ void TableModel::resetWith(const std::function<void(Table &)> &change) {
     Q_EMIT aboutToChange();
     beginResetModel();
     change(m_table);
+    dropFilter();
     endResetModel();
+    Q_EMIT tableChanged();
+}
+
+void TableModel::setFilter(std::vector<qsizetype> entries) {
+    beginResetModel();
+    m_filtered = true;
+    m_shown = std::move(entries);
+    endResetModel();
+}
+
+void TableModel::clearFilter() {
+    if (!m_filtered)
+        return;
+    beginResetModel();
+    dropFilter();
+    endResetModel();
+}
+
+void TableModel::dropFilter() {
+    if (!m_filtered)
+        return;
+    m_filtered = false;
+    m_shown = {};
+    Q_EMIT filterDropped();
+}
+
+qsizetype TableModel::entryAt(int row) const {
+    return m_filtered ? m_shown[size_t(row)] : qsizetype(row);
+}
+
+int TableModel::rowOf(qsizetype entry) const {
+    if (!m_filtered)
+        return entry >= 0 && entry < m_table.entryCount() ? int(entry) : -1;
+    const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), entry);
+    return at != m_shown.end() && *at == entry ? int(at - m_shown.begin()) : -1;
+}
+
+int TableModel::nearestRow(qsizetype entry) const {
+    if (!m_filtered)
+        return int(std::min(entry, m_table.entryCount() - 1));
+    const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), entry);
+    if (at != m_shown.end())
+        return int(at - m_shown.begin());
+    return int(m_shown.size()) - 1;
+}
+
+void TableModel::entriesChanged(qsizetype entry, int firstColumn, int lastColumn) {
+    const int row = rowOf(entry);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, firstColumn), index(row, std::max(firstColumn, lastColumn)));
+}
+
+int TableModel::insertShown(qsizetype entry) {
+    // The entries from there on move one place down; the new one is shown.
+    const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), entry);
+    for (auto it = at; it != m_shown.end(); ++it)
+        ++*it;
+    return int(m_shown.insert(at, entry) - m_shown.begin());
 }
 
 void TableModel::addColumn(const QString &title) {
@@ -23,6 +96,39 @@ void TableModel::addColumn(const QString &title) {
     beginInsertColumns(QModelIndex(), at, at);
     m_table.addColumn(title);
     endInsertColumns();
+    Q_EMIT tableChanged();
+}
+
+void TableModel::push(TableCommand *step) {
+    qint64 held = 0;
+    for (int i = 0; i < m_history->index(); ++i)
+        held += static_cast<const TableCommand *>(m_history->command(i))->heldBytes();
+    // The stack cannot drop its oldest steps one by one; past the budget the steps
+    // before this one go together. The table itself is never touched.
+    if (held > 0 && held + step->heldBytes() > historyBudgetBytes) {
+        // Clearing marks the table clean; it is not, unless it was.
+        const bool clean = m_history->isClean();
+        m_history->clear();
+        if (!clean)
+            m_history->resetClean();
+    }
+    m_history->push(step);
+}
+
+void TableModel::insertColumn(int at, const Column &column) {
+    Q_EMIT aboutToChange();
+    beginInsertColumns(QModelIndex(), at, at);
+    m_table.insertColumn(at, column);
+    endInsertColumns();
+    Q_EMIT tableChanged();
+}
+
+void TableModel::eraseColumn(int column) {
+    Q_EMIT aboutToChange();
+    beginRemoveColumns(QModelIndex(), column, column);
+    m_table.eraseColumn(column);
+    endRemoveColumns();
+    Q_EMIT tableChanged();
 }
 
 void TableModel::setColumnTitle(int column, const QString &title) {
@@ -38,68 +144,181 @@ void TableModel::setColumnType(int column, ColumnType type) {
     m_table.setColumnType(column, type);
 }
 
-void TableModel::removeColumn(int column) {
+Table::Entries TableModel::removeColumn(int column) {
     Q_EMIT aboutToChange();
     beginRemoveColumns(QModelIndex(), column, column);
-    m_table.removeColumn(column);
+    Table::Entries before = m_table.removeColumn(column);
     endRemoveColumns();
+    Q_EMIT tableChanged();
+    return before;
 }
 
 qsizetype TableModel::addEntry(const QStringList &fields) {
     Q_EMIT aboutToChange();
-    const int at = int(m_table.entryCount());
+    // A new entry shows, filter or not: the user is about to see it.
+    const int at = rowCount();
     beginInsertRows(QModelIndex(), at, at);
     const qsizetype row = m_table.addEntry(fields);
+    if (m_filtered)
+        m_shown.push_back(row);
     endInsertRows();
+    Q_EMIT tableChanged();
     return row;
 }
 
 void TableModel::setFields(qsizetype row, const QStringList &fields) {
     Q_EMIT aboutToChange();
     m_table.setFields(row, fields);
-    Q_EMIT dataChanged(index(int(row), 0), index(int(row), std::max(0, columnCount() - 1)));
+    entriesChanged(row, 0, columnCount() - 1);
+    Q_EMIT tableChanged();
 }
 
 void TableModel::setText(qsizetype row, int field, const QString &text) {
     Q_EMIT aboutToChange();
     m_table.setText(row, field, text);
-    Q_EMIT dataChanged(index(int(row), field), index(int(row), field));
+    entriesChanged(row, field, field);
+    Q_EMIT tableChanged();
 }
 
 void TableModel::removeEntry(qsizetype row) {
     Q_EMIT aboutToChange();
-    beginRemoveRows(QModelIndex(), int(row), int(row));
+    const int shownAt = rowOf(row);
+    if (shownAt >= 0)
+        beginRemoveRows(QModelIndex(), shownAt, shownAt);
     m_table.removeEntry(row);
-    endRemoveRows();
+    if (m_filtered) {
+        const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), row);
+        for (auto it = at; it != m_shown.end(); ++it)
+            --*it;
+        if (shownAt >= 0)
+            m_shown.erase(m_shown.begin() + shownAt);
+    }
+    if (shownAt >= 0)
+        endRemoveRows();
+    else
+        Q_EMIT countsChanged();
+    Q_EMIT tableChanged();
 }
 
 void TableModel::removeAllEntries() {
     Q_EMIT aboutToChange();
     beginResetModel();
     m_table.removeAllEntries();
+    m_shown.clear();
     endResetModel();
+    Q_EMIT tableChanged();
 }
 
-void TableModel::reorder(const std::vector<qsizetype> &order) {
+void TableModel::setEntryRef(qsizetype row, Table::EntryRef ref) {
+    Q_EMIT aboutToChange();
+    m_table.setEntryRef(row, ref);
+    entriesChanged(row, 0, columnCount() - 1);
+    Q_EMIT tableChanged();
+}
+
+void TableModel::setFieldsOfEntries(const std::vector<qsizetype> &rows,
+                                    const std::vector<QStringList> &fields) {
+    Q_EMIT aboutToChange();
+    for (size_t i = 0; i < rows.size(); ++i)
+        m_table.setFields(rows[i], fields[i]);
+    entriesReplaced(rows);
+    Q_EMIT tableChanged();
+}
+
+void TableModel::setEntryRefs(const std::vector<qsizetype> &rows,
+                              const std::vector<Table::EntryRef> &refs) {
+    Q_EMIT aboutToChange();
+    for (size_t i = 0; i < rows.size(); ++i)
+        m_table.setEntryRef(rows[i], refs[i]);
+    entriesReplaced(rows);
+    Q_EMIT tableChanged();
+}
+
+void TableModel::entriesReplaced(const std::vector<qsizetype> &rows) {
+    // One signal over the rows shown between the first and the last: a view repaints
+    // what it shows of them once.
+    if (rows.empty() || rowCount() == 0)
+        return;
+    const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
+    const int first = nearestRow(*low);
+    const int last = nearestRow(*high);
+    Q_EMIT dataChanged(index(first, 0), index(last, std::max(0, columnCount() - 1)));
+}
+
+void TableModel::insertEntryRef(qsizetype row, Table::EntryRef ref) {
+    Q_EMIT aboutToChange();
+    // An entry put back shows, filter or not.
+    const int at =
+        m_filtered ? int(std::lower_bound(m_shown.begin(), m_shown.end(), row) - m_shown.begin())
+                   : int(row);
+    beginInsertRows(QModelIndex(), at, at);
+    m_table.insertEntryRef(row, ref);
+    if (m_filtered)
+        insertShown(row);
+    endInsertRows();
+    Q_EMIT tableChanged();
+}
+
+void TableModel::swapEntries(Table::Entries &entries) {
+    Q_EMIT aboutToChange();
+    beginResetModel();
+    Table::Entries current = m_table.takeEntries();
+    m_table.putEntries(std::move(entries));
+    entries = std::move(current);
+    dropFilter();
+    endResetModel();
+    Q_EMIT tableChanged();
+}
+
+Table::Order TableModel::reorder(const std::vector<qsizetype> &order) {
     Q_EMIT aboutToChange();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
-    if (!before.isEmpty()) {
+    if (!before.isEmpty() || m_filtered) {
         std::vector<qsizetype> newPlace(order.size());
         for (size_t i = 0; i < order.size(); ++i)
             newPlace[size_t(order[i])] = qsizetype(i);
+        // A filter keeps its entries, shown in their new order.
+        std::vector<qsizetype> shown;
+        if (m_filtered) {
+            shown.reserve(m_shown.size());
+            for (qsizetype entry : m_shown)
+                shown.push_back(newPlace[size_t(entry)]);
+            std::sort(shown.begin(), shown.end());
+        }
         after.reserve(before.size());
-        for (const QModelIndex &old : before)
-            after.append(index(int(newPlace[size_t(old.row())]), old.column()));
+        for (const QModelIndex &old : before) {
+            const qsizetype moved = newPlace[size_t(entryAt(old.row()))];
+            const int row =
+                m_filtered
+                    ? int(std::lower_bound(shown.begin(), shown.end(), moved) - shown.begin())
+                    : int(moved);
+            after.append(createIndex(row, old.column()));
+        }
+        if (m_filtered)
+            m_shown = std::move(shown);
     }
-    m_table.reorder(order);
+    Table::Order previous = m_table.reorder(order);
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    Q_EMIT tableChanged();
+    return previous;
+}
+
+void TableModel::swapOrder(Table::Order &order) {
+    Q_EMIT aboutToChange();
+    beginResetModel();
+    m_table.swapOrder(order);
+    dropFilter();
+    endResetModel();
+    Q_EMIT tableChanged();
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_table.entryCount());
+    if (parent.isValid())
+        return 0;
+    return int(m_filtered ? qsizetype(m_shown.size()) : m_table.entryCount());
 }
 
 int TableModel::columnCount(const QModelIndex &parent) const {
@@ -109,7 +328,7 @@ int TableModel::columnCount(const QModelIndex &parent) const {
 QVariant TableModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    QString text = m_table.text(index.row(), index.column());
+    QString text = m_table.text(entryAt(index.row()), index.column());
     // A cell shows a few thousand characters at most; laying out millions (one long
     // line in a file) would stall every repaint for minutes.
     constexpr qsizetype shownLimit = 4096;
@@ -121,7 +340,16 @@ QVariant TableModel::data(const QModelIndex &index, int role) const {
 bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    setText(index.row(), index.column(), value.toString());
+    const qsizetype row = entryAt(index.row());
+    const int field = index.column();
+    const QString text = Table::storableText(value.toString());
+    if (m_table.text(row, field) == text)
+        return true; // an edit that changed nothing is no step
+    QStringList fields = m_table.fields(row);
+    while (fields.size() <= field)
+        fields.append(QString());
+    fields[field] = text;
+    push(new EditEntryCommand(*this, row, fields));
     return true;
 }
 

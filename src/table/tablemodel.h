@@ -3,30 +3,50 @@
 #include "table.h"
 
 #include <QAbstractTableModel>
+#include <QUndoStack>
 
 #include <functional>
 #include <vector>
 
 namespace velmora {
 
+class TableCommand;
+
 // The Qt model over the one table. Every change to the table goes through here so
 // that views, the status counts and the dialogs see it at once.
+//
+// The user's changes enter as steps of the undo history (table/commands), pushed on
+// history(); the steps, the file reader and code that builds a table call the plain
+// changes below, which the history does not see.
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // Steps the history keeps; older ones are dropped.
+    static constexpr int historySteps = 100;
+
     explicit TableModel(QObject *parent = nullptr);
 
     const Table &table() const { return m_table; }
+
+    // The undo history of the user's changes; its clean point is the saved table.
+    QUndoStack &history() { return *m_history; }
+    const QUndoStack &history() const { return *m_history; }
+    // Pushes a step and runs it, unless it would take the history past its byte
+    // budget, in which case the older steps are dropped first.
+    void push(TableCommand *step);
 
     // Runs `change` on the table as one reset of the model (file reads, bulk work).
     void resetWith(const std::function<void(Table &)> &change);
 
     void addColumn(const QString &title);
+    void insertColumn(int at, const Column &column);
+    void eraseColumn(int column); // the entries keep their texts
     void setColumnTitle(int column, const QString &title);
     void setColumnWidth(int column, int width);
     void setColumnType(int column, ColumnType type);
-    void removeColumn(int column);
+    // Returns the entries as they were before the column's texts left them.
+    Table::Entries removeColumn(int column);
 
     qsizetype addEntry(const QStringList &fields);
     void setFields(qsizetype row, const QStringList &fields);
@@ -34,9 +54,36 @@ public:
     void removeEntry(qsizetype row);
     void removeAllEntries();
 
+    void setEntryRef(qsizetype row, Table::EntryRef ref);
+    // Many entries at once (Replace all), as one change.
+    void setFieldsOfEntries(const std::vector<qsizetype> &rows,
+                            const std::vector<QStringList> &fields);
+    void setEntryRefs(const std::vector<qsizetype> &rows, const std::vector<Table::EntryRef> &refs);
+    void insertEntryRef(qsizetype row, Table::EntryRef ref);
+    // Exchanges the table's entries, with their arenas, for `entries`, as one reset.
+    void swapEntries(Table::Entries &entries);
+    void setFitsWindows1252(bool fits) { m_table.setFitsWindows1252(fits); }
+
     // Puts the entries in a new order (entry i becomes old entry order[i]) as one
     // layout change; selections follow their entries.
-    void reorder(const std::vector<qsizetype> &order);
+    // Returns the order before.
+    Table::Order reorder(const std::vector<qsizetype> &order);
+    // Exchanges the entries' order for one the table had before, as one reset.
+    void swapOrder(Table::Order &order);
+
+    // A filter shows only the given entries (positions in the table, rising); the
+    // model's rows are then those entries, in table order. Entries added or put back
+    // while it is on show too; a sort keeps it; the table itself is never touched.
+    void setFilter(std::vector<qsizetype> entries);
+    void clearFilter();
+    bool isFiltered() const { return m_filtered; }
+    // The entries shown while filtered, rising; null without a filter.
+    const std::vector<qsizetype> *shownEntries() const { return m_filtered ? &m_shown : nullptr; }
+    // The entry a row of the model shows, and the row showing an entry (-1: hidden).
+    qsizetype entryAt(int row) const;
+    int rowOf(qsizetype entry) const;
+    // The row of the entry, or of the first shown entry after it, else the last row.
+    int nearestRow(qsizetype entry) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -52,9 +99,24 @@ Q_SIGNALS:
     // Sent before any change of the entries or columns, for whoever reads the table
     // on another thread: connected directly, it stops that work first.
     void aboutToChange();
+    // Sent after each such change (not for a change of the filter alone).
+    void tableChanged();
+    // The filter went with a change that replaced the entries wholesale (a file read,
+    // an undo of Delete all entries or of a sort); all entries show again.
+    void filterDropped();
 
 private:
+    void dropFilter();
+    void entriesReplaced(const std::vector<qsizetype> &rows);
+    // Tells views of a change of the entry's texts, where it shows.
+    void entriesChanged(qsizetype entry, int firstColumn, int lastColumn);
+    // Makes room for an entry put in at `entry` and shows it; returns its row.
+    int insertShown(qsizetype entry);
+
     Table m_table;
+    bool m_filtered = false;
+    std::vector<qsizetype> m_shown; // the entries shown while filtered, rising
+    QUndoStack *m_history;
 };
 
 } // namespace velmora

@@ -149,13 +149,14 @@ qsizetype TableView::selectedEntry() const {
     if (!selectionModel())
         return -1;
     const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return rows.isEmpty() ? -1 : m_model->entryAt(rows.first().row());
 }
 
 void TableView::selectEntry(qsizetype row) {
-    if (!m_model || row < 0 || row >= m_model->table().entryCount())
+    if (!m_model || row < 0 || row >= m_model->table().entryCount() || m_model->rowCount() == 0)
         return;
-    const QModelIndex index = m_model->index(int(row), 0);
+    // An entry the filter hides gives way to the next one shown.
+    const QModelIndex index = m_model->index(m_model->nearestRow(row), 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
     scrollTo(index);
@@ -163,13 +164,14 @@ void TableView::selectEntry(qsizetype row) {
 
 qsizetype TableView::currentEntry() const {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return current.isValid() ? m_model->entryAt(current.row()) : -1;
 }
 
 void TableView::showCell(qsizetype row, int column) {
-    if (!m_model || row < 0 || row >= m_model->rowCount())
+    const int shownAt = m_model ? m_model->rowOf(row) : -1;
+    if (shownAt < 0)
         return;
-    const QModelIndex index = m_model->index(int(row), column);
+    const QModelIndex index = m_model->index(shownAt, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
     scrollTo(index);

@@ -398,11 +398,13 @@ private Q_SLOTS:
         QCOMPARE(window.menuBar()->activeAction()->objectName(), u"fileMenu"_s);
         QTest::keyClick(window.menuBar(), Qt::Key_Down);
 
-        // Down walks each menu's items in order; Right goes on to the next menu.
+        // Down walks each menu's enabled items in order (Undo and Redo wait for a
+        // change); Right goes on to the next menu.
         QStringList reached, expected;
         // Items left hidden (the manual, where none is installed) are not reached.
         for (const MenuEntry &entry : mainMenuEntries()) {
-            if (entry.kind == MenuEntry::Item && menuAction(window, entry.name)->isVisible())
+            if (entry.kind == MenuEntry::Item && menuAction(window, entry.name)->isVisible() &&
+                menuAction(window, entry.name)->isEnabled())
                 expected.append(entry.name.toString());
         }
         for (int menu = 0; menu < 4; ++menu) {

@@ -273,7 +273,9 @@ void TestPrincipal::firstStartShowsTheDefaults() {
     ScriptedPrompts prompts;
     principal window(folder.dir.path(), prompts);
 
-    QCOMPARE(window.windowTitle(), u"Velmora"_s);
+    // Qt's change marker: the title reads "Velmora" while the table is unchanged.
+    QCOMPARE(window.windowTitle(), u"Velmora[*]"_s);
+    QVERIFY(!window.isWindowModified());
     QCOMPARE(window.panelText(1), u"Columns: 0"_s);
     QCOMPARE(window.panelText(2), u"Entries: 0"_s);
     QCOMPARE(window.panelText(3), u"Table not saved"_s);
@@ -310,6 +312,9 @@ void TestPrincipal::firstStartShowsTheDefaults() {
         u"bar3|-"_s,
         u"closebtn|Ctrl+F4|Close"_s,
         u"edit|Edit"_s,
+        u"undo|Ctrl+Z|Undo"_s,
+        u"redo|Ctrl+Y|Redo"_s,
+        u"bar6|-"_s,
         u"newcolumn|Ctrl+Ins|Add column"_s,
         u"newentrybtn|Shift+Ins|Add entry"_s,
         u"bar1|-"_s,

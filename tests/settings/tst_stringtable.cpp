@@ -30,6 +30,12 @@ const QStringList documentedKeys = {
     u"addcolumn_menu"_s, u"addentry_menu"_s, u"editentry_menu"_s, u"editcolumncaption_frm"_s,
     u"deletecolumn_menu"_s, u"deleteentry_menu"_s, u"deleteallentries_menu"_s, u"options_menu"_s,
     u"about_menu"_s, u"officialsite_menu"_s, u"bycorvane"_s, u"tableunsaved"_s,
+    // main window: undo history, unsaved changes, recovery after a crash
+    u"undo_menu"_s, u"redo_menu"_s, u"addcolumn_step"_s, u"renamecolumn_step"_s,
+    u"deletecolumn_step"_s, u"addentry_step"_s, u"editentry_step"_s, u"deleteentry_step"_s,
+    u"deleteallentries_step"_s, u"sort_step"_s, u"columntype_step"_s, u"replace_step"_s, u"savechangesprompt"_s,
+    u"savechangessave"_s, u"savechangesdontsave"_s, u"savechangescancel"_s, u"recoveryprompt"_s,
+    u"recoveryrestore"_s, u"recoverydiscard"_s, u"recoveryunreadable"_s,
     // new entry
     u"newentrycaption_frm"_s, u"newentrycolumnlabel_frm"_s, u"newentrytextlabel_frm"_s,
     u"newentryset_frm"_s, u"newentrycancel_frm"_s, u"newentryedit_frm"_s,
@@ -66,8 +72,8 @@ const QList<QList<QStringView>> menus = {
     {key::newtable_menu, key::opentable_menu, key::savetable_menu, key::savetableastitle_comdialog,
      key::printtable_menu, key::printpreview_menu, key::close_menu},
     {key::addcolumn_menu, key::addentry_menu, key::editentry_menu, key::editcolumncaption_frm,
-     key::deletecolumn_menu, key::deleteentry_menu, key::deleteallentries_menu, key::find_menu,
-     key::replace_menu},
+     key::deletecolumn_menu, key::deleteentry_menu, key::deleteallentries_menu, key::undo_menu,
+     key::redo_menu, key::find_menu, key::replace_menu},
     {key::options_menu},
     {key::about_menu, key::officialsite_menu, key::manual_menu},
 };

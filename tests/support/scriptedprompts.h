@@ -11,17 +11,18 @@
 class ScriptedPrompts : public velmora::Prompts {
 public:
     struct Asked {
-        enum Kind { Message, Input, OpenFile, SaveFile } kind;
+        enum Kind { Message, Input, OpenFile, SaveFile, Choice } kind;
         QString text; // message text or prompt
         QString title;
         int flags = 0;
         QString folder;
-        QStringList filters;
+        QStringList filters; // the file filters, or a choice's buttons
     };
 
     QList<int> messageAnswers; // e.g. velmora::msgbox::resultYes
     QStringList inputAnswers;  // texts; empty means Cancel
     QStringList fileAnswers;   // paths; empty means Cancel
+    QList<int> choiceAnswers;  // button positions; unscripted means the last button
     QList<Asked> asked;
 
     int messageBox(const QString &text, int flags, const QString &title) override {
@@ -46,12 +47,19 @@ public:
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 
-    QList<Asked> messages() const {
+    int choose(const QString &text, const QString &title, const QStringList &buttons) override {
+        asked.append({Asked::Choice, text, title, 0, {}, buttons});
+        return choiceAnswers.isEmpty() ? int(buttons.size()) - 1 : choiceAnswers.takeFirst();
+    }
+
+    QList<Asked> ofKind(Asked::Kind kind) const {
         QList<Asked> out;
         for (const Asked &a : asked) {
-            if (a.kind == Asked::Message)
+            if (a.kind == kind)
                 out.append(a);
         }
         return out;
     }
+    QList<Asked> messages() const { return ofKind(Asked::Message); }
+    QList<Asked> choices() const { return ofKind(Asked::Choice); }
 };

@@ -46,6 +46,7 @@ public:
     QString saveFileName(const QString &title, const QString &, const QStringList &) override {
         fail(title);
     }
+    int choose(const QString &text, const QString &, const QStringList &) override { fail(text); }
 
 private:
     [[noreturn]] static void fail(const QString &text) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tablecommand.h"
+
+#include "table/table.h"
+
+#include <vector>
+
+namespace velmora {
+
+// Undoes a sort: puts the entries back in the order before it.
+class SortCommand : public TableCommand {
+public:
+    // `order`: entry i becomes the entry at order[i] before the sort.
+    SortCommand(TableModel &model, std::vector<qsizetype> order);
+
+protected:
+    void apply() override;
+    void revert() override;
+
+private:
+    std::vector<qsizetype> m_order; // until the first run
+    // The entries' references in the order of the other side of the step: a swap
+    // goes back and forth at once, for 12 bytes an entry.
+    Table::Order m_other;
+    bool m_once = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,211 @@
+#include "table/commands/addcolumncommand.h"
+#include "table/commands/addentrycommand.h"
+#include "table/commands/columntypecommand.h"
+#include "table/commands/deleteallentriescommand.h"
+#include "table/commands/deletecolumncommand.h"
+#include "table/commands/deleteentrycommand.h"
+#include "table/commands/editentrycommand.h"
+#include "table/commands/renamecolumncommand.h"
+#include "table/commands/sortcommand.h"
+#include "table/tablefile.h"
+#include "table/tablemodel.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace velmora;
+
+namespace {
+
+using Step = std::function<TableCommand *(TableModel &)>;
+
+// What a save would write, plus what a save does not carry but the table does: the
+// columns' sort types.
+QByteArray state(const TableModel &model) {
+    QByteArray out = tablefile::toBytes(model.table());
+    for (int c = 0; c < model.table().columnCount(); ++c)
+        out += '|' + QByteArray::number(int(model.table().columnType(c)));
+    return out;
+}
+
+// Three columns; entries of every shape: full, short (fewer texts than columns),
+// long (a text beyond the last column, kept but not saved), empty, accented.
+void fill(TableModel &model) {
+    model.addColumn(u"Name"_s);
+    model.addColumn(u"Phone"_s);
+    model.addColumn(u"City"_s);
+    model.addEntry({u"Bob"_s, u"555"_s, u"Zürich"_s});
+    model.addEntry({u"ann"_s});
+    model.addEntry({u"Cid"_s, u"123"_s, u"Oslo"_s, u"hidden"_s});
+    model.addEntry({QString()});
+    model.addEntry({u"Émile"_s, QString(), u"Paris"_s});
+}
+
+// Every kind of step, each as the user makes it.
+const QList<std::pair<const char *, Step>> &steps() {
+    static const QList<std::pair<const char *, Step>> all = {
+        {"add column", [](TableModel &m) { return new AddColumnCommand(m, u"Mail"_s); }},
+        {"rename column",
+         [](TableModel &m) { return new RenameColumnCommand(m, 1, u"Tel\tefon"_s); }},
+        {"rename to a text outside Windows-1252",
+         [](TableModel &m) { return new RenameColumnCommand(m, 0, u"Имя"_s); }},
+        {"delete first column", [](TableModel &m) { return new DeleteColumnCommand(m, 0); }},
+        {"delete middle column", [](TableModel &m) { return new DeleteColumnCommand(m, 1); }},
+        {"delete last column", [](TableModel &m) { return new DeleteColumnCommand(m, 2); }},
+        {"add entry",
+         [](TableModel &m) {
+             return new AddEntryCommand(m, {u"Dan"_s, u"9"_s});
+         }},
+        {"edit entry",
+         [](TableModel &m) {
+             return new EditEntryCommand(m, 0, {u"Bob"_s, u"556"_s});
+         }},
+        {"edit short entry past its texts",
+         [](TableModel &m) {
+             return new EditEntryCommand(m, 1, {u"ann"_s, {}, u"Rome"_s});
+         }},
+        {"edit entry to a text outside Windows-1252",
+         [](TableModel &m) { return new EditEntryCommand(m, 3, {u"Ωmega"_s}); }},
+        {"delete first entry", [](TableModel &m) { return new DeleteEntryCommand(m, 0); }},
+        {"delete last entry", [](TableModel &m) { return new DeleteEntryCommand(m, 4); }},
+        {"delete all entries", [](TableModel &m) { return new DeleteAllEntriesCommand(m); }},
+        {"sort",
+         [](TableModel &m) {
+             return new SortCommand(m, {4, 2, 0, 3, 1});
+         }},
+        {"column type",
+         [](TableModel &m) { return new ColumnTypeCommand(m, 1, ColumnType::Number); }},
+    };
+    return all;
+}
+
+} // namespace
+
+class TestUndo : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachStepGoesBackAndForth_data();
+    void eachStepGoesBackAndForth();
+    void allStepsInARowGoBackAndForth();
+    void stepsAfterAnUndoneStepStartAfresh();
+    void editInPlaceIsOneStep();
+    void historyKeepsAHundredSteps();
+};
+
+void TestUndo::eachStepGoesBackAndForth_data() {
+    QTest::addColumn<int>("step");
+    for (int i = 0; i < steps().size(); ++i)
+        QTest::newRow(steps()[i].first) << i;
+}
+
+void TestUndo::eachStepGoesBackAndForth() {
+    QFETCH(int, step);
+    TableModel model;
+    fill(model);
+    const QByteArray before = state(model);
+    model.push(steps()[step].second(model));
+    const QByteArray after = state(model);
+    QVERIFY(after != before);
+    QCOMPARE(model.history().undoText(), model.history().command(0)->text());
+
+    for (int round = 0; round < 2; ++round) {
+        model.history().undo();
+        QCOMPARE(state(model), before);
+        QCOMPARE(model.rowCount(), int(model.table().entryCount()));
+        QCOMPARE(model.columnCount(), model.table().columnCount());
+        model.history().redo();
+        QCOMPARE(state(model), after);
+    }
+}
+
+void TestUndo::allStepsInARowGoBackAndForth() {
+    // Later steps point into bytes earlier ones moved aside (a deleted column's
+    // rewritten entries, the entries of a delete-all): undoing and redoing the whole
+    // run must find every one of them where it was.
+    TableModel model;
+    fill(model);
+    QList<QByteArray> states{state(model)};
+    const auto push = [&](TableCommand *step) {
+        model.push(step);
+        states.append(state(model));
+    };
+    push(new DeleteColumnCommand(model, 1));
+    push(new EditEntryCommand(model, 0, {u"Bo"_s, u"Bern"_s}));
+    push(new AddEntryCommand(model, {u"Eve"_s, u"Лондон"_s}));
+    push(new SortCommand(model, {5, 4, 3, 2, 1, 0}));
+    push(new DeleteAllEntriesCommand(model));
+    push(new AddEntryCommand(model, {u"Fay"_s}));
+    push(new AddColumnCommand(model, u"Note"_s));
+    push(new EditEntryCommand(model, 0, {u"Fay"_s, u"x"_s, u"y"_s}));
+    push(new DeleteEntryCommand(model, 0));
+    push(new RenameColumnCommand(model, 0, u"Who"_s));
+
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = states.size() - 1; i > 0; --i) {
+            model.history().undo();
+            QCOMPARE(state(model), states[i - 1]);
+        }
+        for (qsizetype i = 1; i < states.size(); ++i) {
+            model.history().redo();
+            QCOMPARE(state(model), states[i]);
+        }
+    }
+}
+
+void TestUndo::stepsAfterAnUndoneStepStartAfresh() {
+    // Undo a delete-all, make a new step: the redo is gone, and the new step's bytes
+    // live in the arenas the entries came back with.
+    TableModel model;
+    fill(model);
+    const QByteArray full = state(model);
+    model.push(new DeleteAllEntriesCommand(model));
+    model.push(new AddEntryCommand(model, {u"new"_s}));
+    model.history().undo();
+    model.history().undo();
+    QCOMPARE(state(model), full);
+    model.push(new EditEntryCommand(model, 2, {u"Cyd"_s}));
+    QVERIFY(!model.history().canRedo());
+    const QByteArray edited = state(model);
+    model.history().undo();
+    QCOMPARE(state(model), full);
+    model.history().redo();
+    QCOMPARE(state(model), edited);
+}
+
+void TestUndo::editInPlaceIsOneStep() {
+    TableModel model;
+    fill(model);
+    const QByteArray before = state(model);
+    QVERIFY(model.setData(model.index(1, 2), u"Rome"_s));
+    QCOMPARE(model.history().count(), 1);
+    QCOMPARE(model.table().fields(1), (QStringList{u"ann"_s, QString(), u"Rome"_s}));
+    // Typing the text a cell already shows, or nothing into a missing one, is no step.
+    QVERIFY(model.setData(model.index(1, 2), u"Rome"_s));
+    QVERIFY(model.setData(model.index(3, 1), QString()));
+    QCOMPARE(model.history().count(), 1);
+    model.history().undo();
+    QCOMPARE(state(model), before);
+}
+
+void TestUndo::historyKeepsAHundredSteps() {
+    TableModel model;
+    fill(model);
+    QList<QByteArray> states{state(model)};
+    for (int i = 0; i < TableModel::historySteps + 5; ++i) {
+        model.push(new EditEntryCommand(model, 0, {QString::number(i)}));
+        states.append(state(model));
+    }
+    int undone = 0;
+    while (model.history().canUndo()) {
+        model.history().undo();
+        ++undone;
+    }
+    QCOMPARE(undone, TableModel::historySteps);
+    QCOMPARE(state(model), states[states.size() - 1 - TableModel::historySteps]);
+}
+
+QTEST_GUILESS_MAIN(TestUndo)
+#include "tst_undo.moc"
