@@ -31,8 +31,9 @@ constexpr int busyRetryMs = 1000;
 #ifdef Q_OS_LINUX
 constexpr int lowPriority = 10; // a nice value
 #endif
-// References copied between two turns of the event loop: a few milliseconds.
-constexpr qsizetype sliceEntries = qsizetype(1) << 19;
+// References copied between two turns of the event loop: 1.5 MB, a few milliseconds
+// even where every new page costs a fault.
+constexpr qsizetype sliceEntries = qsizetype(1) << 17;
 
 const QString tableSuffix = u".vmd"_s;
 const QString originSuffix = u".origin"_s;
