@@ -59,6 +59,17 @@ RecoveryCopy::RecoveryCopy(TableModel &model, const QString &folder, QObject *pa
     m_lock.setStaleLockTime(0);
     m_lock.tryLock(0);
     m_tablePath += tableSuffix;
+    // The locks of programs that ended without a copy to leave (killed while the
+    // table was unchanged) go; taking one and letting it go removes it.
+    for (const QString &file : QDir(folder).entryList({u"*"_s + lockSuffix}, QDir::Files)) {
+        const QString stem = base(folder, file).chopped(lockSuffix.size());
+        if (QFile::exists(stem + tableSuffix) || stem + tableSuffix == m_tablePath)
+            continue;
+        QLockFile ended(stem + lockSuffix);
+        ended.setStaleLockTime(0);
+        if (ended.tryLock(0))
+            ended.unlock();
+    }
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &RecoveryCopy::startWrite);
     // Any change while a snapshot is made in slices starts it again.
