@@ -14,6 +14,12 @@
 #include <algorithm>
 #include <system_error>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace velmora {
@@ -22,6 +28,12 @@ namespace {
 
 // When a read or save runs, the copy waits this long before it looks again.
 constexpr int busyRetryMs = 1000;
+#ifdef Q_OS_LINUX
+constexpr int lowPriority = 10; // a nice value
+#endif
+// References copied between two turns of the event loop: 1.5 MB, a few milliseconds
+// even where every new page costs a fault.
+constexpr qsizetype sliceEntries = qsizetype(1) << 17;
 
 const QString tableSuffix = u".vmd"_s;
 const QString originSuffix = u".origin"_s;
@@ -47,8 +59,29 @@ RecoveryCopy::RecoveryCopy(TableModel &model, const QString &folder, QObject *pa
     m_lock.setStaleLockTime(0);
     m_lock.tryLock(0);
     m_tablePath += tableSuffix;
+    // The locks of programs that ended without a copy to leave (killed while the
+    // table was unchanged) go; taking one and letting it go removes it.
+    for (const QString &file : QDir(folder).entryList({u"*"_s + lockSuffix}, QDir::Files)) {
+        const QString stem = base(folder, file).chopped(lockSuffix.size());
+        if (QFile::exists(stem + tableSuffix) || stem + tableSuffix == m_tablePath)
+            continue;
+        QLockFile ended(stem + lockSuffix);
+        ended.setStaleLockTime(0);
+        if (ended.tryLock(0))
+            ended.unlock();
+    }
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &RecoveryCopy::startWrite);
+    // Any change while a snapshot is made in slices starts it again.
+    const auto changed = [this] { m_tableChanged = true; };
+    connect(&model, &QAbstractItemModel::modelReset, this, changed);
+    connect(&model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(&model, &QAbstractItemModel::columnsInserted, this, changed);
+    connect(&model, &QAbstractItemModel::columnsRemoved, this, changed);
+    connect(&model, &QAbstractItemModel::dataChanged, this, changed);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(&model, &QAbstractItemModel::headerDataChanged, this, changed);
 }
 
 RecoveryCopy::~RecoveryCopy() {
@@ -101,19 +134,47 @@ void RecoveryCopy::startWrite() {
         m_timer.start(std::min(busyRetryMs, m_intervalMs));
         return;
     }
-    if (m_writer.joinable())
-        m_writer.join();
-    // The snapshot copies the references only; the texts stay shared.
-    auto snapshot = std::make_shared<Table>(m_model.table().snapshot());
-    m_dirty = false;
     m_writing = true;
     m_removeAfterWrite = false;
+    m_snapshot.reset();
+    copySlice();
+}
+
+void RecoveryCopy::copySlice() {
+    if (!m_snapshot || m_tableChanged) {
+        m_snapshot = std::make_shared<Table>();
+        m_tableChanged = false;
+        m_dirty = false;
+    }
+    const Table &table = m_model.table();
+    if (!table.copyReferences(*m_snapshot, sliceEntries)) {
+        QTimer::singleShot(0, this, &RecoveryCopy::copySlice);
+        return;
+    }
+    table.finishSnapshot(*m_snapshot);
+    if (tablefile::fileWorkRunning()) {
+        // A save began meanwhile (its progress dialog lets events through): later.
+        m_snapshot.reset();
+        m_writing = false;
+        m_dirty = true;
+        m_timer.start(std::min(busyRetryMs, m_intervalMs));
+        return;
+    }
+    if (m_writer.joinable())
+        m_writer.join();
     m_sinceWrite.start();
     const QString tablePath = m_tablePath;
     const QString originPath = this->originPath();
     const QString origin = m_origin;
+    // The snapshot shares the texts; the worker owns it from here and frees it.
+    std::shared_ptr<Table> snapshot = std::move(m_snapshot);
     try {
         m_writer = std::thread([this, snapshot, tablePath, originPath, origin] {
+#ifdef Q_OS_LINUX
+            // Below the window's thread, with the save's own threads, which inherit it:
+            // on a busy machine input comes first.
+            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), lowPriority);
+#endif
             const bool ok =
                 writeOrigin(originPath, origin) && tablefile::save(*snapshot, tablePath);
             QMetaObject::invokeMethod(

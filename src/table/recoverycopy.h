@@ -12,6 +12,7 @@
 
 namespace velmora {
 
+class Table;
 class TableModel;
 
 // Keeps a copy of the changed table on disk so that a crash loses at most one
@@ -70,6 +71,8 @@ Q_SIGNALS:
 private:
     void schedule();
     void startWrite();
+    // Copies the table's references a slice at a time, then writes on the worker.
+    void copySlice();
     void finishWrite(bool ok);
     void removeOwnCopy();
     QString originPath() const;
@@ -85,6 +88,9 @@ private:
     bool m_dirty = false;
     bool m_writing = false;
     bool m_removeAfterWrite = false;
+    // The snapshot being made, and whether the table changed since it began.
+    std::shared_ptr<Table> m_snapshot;
+    bool m_tableChanged = false;
     std::thread m_writer;
 };
 

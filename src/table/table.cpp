@@ -297,15 +297,22 @@ void Table::swapOrder(Order &order) {
     std::swap(m_rows, order.m_rows);
 }
 
-Table Table::snapshot() const {
-    Table copy;
+bool Table::copyReferences(Table &copy, qsizetype count) const {
+    if (copy.m_rows.empty())
+        copy.m_rows.reserve(m_rows.size());
+    const size_t from = copy.m_rows.size();
+    const size_t to = std::min(m_rows.size(), from + size_t(count));
+    copy.m_rows.insert(copy.m_rows.end(), m_rows.begin() + qsizetype(from),
+                       m_rows.begin() + qsizetype(to));
+    return to == m_rows.size();
+}
+
+void Table::finishSnapshot(Table &copy) const {
     copy.m_columns = m_columns;
-    copy.m_rows = m_rows;
     copy.m_arenas = m_arenas;
     copy.m_encoding = m_encoding;
     copy.m_lineEnding = m_lineEnding;
     copy.m_fitsWindows1252 = m_fitsWindows1252;
-    return copy;
 }
 
 void Table::clear() {

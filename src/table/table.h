@@ -153,8 +153,13 @@ public:
 
     // A copy to read on another thread while this table goes on changing: it copies
     // the 12-byte references and shares the arenas, which this table then never
-    // appends to (a shared arena is left for a fresh one).
-    Table snapshot() const;
+    // appends to (a shared arena is left for a fresh one). It is made in slices, so
+    // that a large table never holds up its thread for long: each call copies up to
+    // `count` more references into `copy` and says whether all are there;
+    // finishSnapshot then adds the rest. The table must not change between the first
+    // slice and the finish.
+    bool copyReferences(Table &copy, qsizetype count) const;
+    void finishSnapshot(Table &copy) const;
 
     // Removes all entries and columns and forgets how the last file was written.
     void clear();

@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -198,12 +199,17 @@ void TestRecovery::unreadableCopyIsKeptAside() {
 void TestRecovery::copyOfARunningProgramIsLeftAlone() {
     Fixture f;
     f.leaveCopy(u"4000003"_s, "A\t\r\n", QString());
+    // A program that ended without a copy left only its lock: it goes.
+    QVERIFY(filebytes::write(f.copy(u"4000004.lock"_s),
+                             "4000004\nvelmora\n" + QSysInfo::machineHostName().toUtf8() + '\n'));
     // Another program holds the copy's lock: it is alive and keeps its own copy.
     QLockFile other(f.copy(u"4000003.lock"_s));
     QVERIFY(other.tryLock(0));
     auto window = f.start();
     QVERIFY(f.prompts.choices().isEmpty());
     QVERIFY(QFile::exists(f.copy(u"4000003.vmd"_s)));
+    QVERIFY(QFile::exists(f.copy(u"4000003.lock"_s)));
+    QVERIFY(!QFile::exists(f.copy(u"4000004.lock"_s)));
     other.unlock();
 }
 

@@ -2,6 +2,7 @@
 #include "scriptedprompts.h"
 
 #include "app/principal.h"
+#include "editing/columntypemenu.h"
 #include "editing/editcommands.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
@@ -11,7 +12,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -67,6 +71,7 @@ private Q_SLOTS:
     void droppingCommandsAsk_data();
     void droppingCommandsAsk();
     void saveGoesToTheTablesFile();
+    void confirmingWithoutAChangeIsNoStep();
 };
 
 void TestUnsaved::cleanPointFollowsSavesUndoAndRedo() {
@@ -265,6 +270,44 @@ void TestUnsaved::saveGoesToTheTablesFile() {
     QCOMPARE(f.prompts.ofKind(ScriptedPrompts::Asked::SaveFile).size(), 0);
     QCOMPARE(filebytes::read(f.path(u"other.vmd"_s)), "Name\tCity\t\r\nZed\t\t\r\n"_ba);
     QCOMPARE(f.table().entryCount(), 0);
+}
+
+void TestUnsaved::confirmingWithoutAChangeIsNoStep() {
+    Fixture f;
+    principal &window = *f.window;
+    velmora::TableModel &model = *window.listView()->tableModel();
+    model.addColumn(u"Name"_s);
+    model.addEntry({u"1"_s});
+    model.addEntry({u"2"_s});
+    const QUndoStack &history = model.history();
+
+    // Edit column title, confirmed with the title the column has, then with another.
+    QString typed;
+    window.editCommands().setDialogRunner([&typed](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(u"Text1"_s)->setText(typed);
+        dialog.findChild<QPushButton *>()->click();
+    });
+    typed = u"Name"_s;
+    window.editCommands().editColumnTitle();
+    QCOMPARE(history.count(), 0);
+    typed = u"Nom"_s;
+    window.editCommands().editColumnTitle();
+    QCOMPARE(history.count(), 1);
+
+    // The column's own type again, then another.
+    const std::unique_ptr<QMenu> types = velmora::columnTypeMenu(model, 0);
+    types->actions()[0]->trigger(); // text, as it is
+    QCOMPARE(history.count(), 1);
+    types->actions()[1]->trigger(); // number
+    QCOMPARE(history.count(), 2);
+
+    // A sort into the order the entries are in already, then the other way.
+    window.listView()->setSortOrder(1); // the next click sorts ascending
+    window.editCommands().columnClicked(0);
+    QCOMPARE(history.count(), 2);
+    window.editCommands().columnClicked(0);
+    QCOMPARE(history.count(), 3);
+    QCOMPARE(model.table().text(0, 0), u"2"_s);
 }
 
 QTEST_MAIN(TestUnsaved)
