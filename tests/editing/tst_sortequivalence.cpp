@@ -477,6 +477,12 @@ private Q_SLOTS:
                                     u"13:45"_s,
                                     u"2023-12-31T22:00:00"_s,
                                     u"12/31/23"_s,
+                                    u"9/17/2003 8:50 PM"_s,
+                                    u"9/17/2003 8:50 AM"_s,
+                                    u"9/17/03 12:50 AM"_s,
+                                    u"17.09.03 20:50"_s,
+                                    u"17.09.2003 08:50"_s,
+                                    u"17/09/2003 20:50"_s,
                                     u"99999999999999999999"_s,
                                     u"0.1"_s,
                                     u"0.10000000000000001"_s};
@@ -510,6 +516,52 @@ private Q_SLOTS:
                 text.insert(random.bounded(text.size() + 1), pieces[random.bounded(pieces.size())]);
             const std::optional<double> want = sortkeys::numberValue(text, loc);
             const std::optional<double> got = reader.value(text.toUtf8());
+            QVERIFY2(got.has_value() == want.has_value(), qPrintable(text));
+            if (want)
+                QVERIFY2(*got == *want, qPrintable(text));
+        }
+    }
+
+    // Dates and times in the locale's formats, whole and damaged: reading the bytes
+    // gives what the general reading of the text gives.
+    void dateReaderEqualsGeneralWay_data() {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale :
+             {u"en_US"_s, u"de_DE"_s, u"fr_FR"_s, u"en_GB"_s, u"sv_SE"_s, u"fr_CA"_s, u"hu_HU"_s,
+              u"ja_JP"_s, u"ko_KR"_s, u"zh_CN"_s, u"el_GR"_s, u"ar_EG"_s, u"hi_IN"_s, u"C"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void dateReaderEqualsGeneralWay() {
+        QFETCH(QString, locale);
+        const QLocale loc(locale);
+        const sortkeys::DateReader reader(loc);
+        const QString formats[] = {
+            loc.dateFormat(QLocale::ShortFormat),
+            loc.dateFormat(QLocale::ShortFormat) + u' ' + loc.timeFormat(QLocale::ShortFormat),
+            loc.dateFormat(QLocale::ShortFormat).replace(u"yyyy"_s, u"yy"_s),
+            loc.dateFormat(QLocale::ShortFormat).replace(u"yy"_s, u"yyyy"_s) + u' ' +
+                loc.timeFormat(QLocale::ShortFormat)};
+        const QString pieces = u"0123456789/.: -APMapm\u00a0"_s + loc.pmText();
+        QRandomGenerator random(29);
+        for (int i = 0; i < 1500; ++i) {
+            const QDate date = QDate(1900, 1, 1).addDays(random.bounded(73000));
+            const QTime time(random.bounded(24), random.bounded(60));
+            QString text = loc.toString(QDateTime(date, time), formats[random.bounded(4)]);
+            switch (random.bounded(4)) {
+            case 0:
+                text.insert(random.bounded(text.size() + 1), pieces[random.bounded(pieces.size())]);
+                break;
+            case 1:
+                text.remove(random.bounded(text.size()), 1);
+                break;
+            case 2:
+                text[random.bounded(text.size())] = pieces[random.bounded(pieces.size())];
+                break;
+            default:
+                break;
+            }
+            const std::optional<double> want = reader.value(QStringView(text));
+            const std::optional<double> got = reader.value(QByteArrayView(text.toUtf8()));
             QVERIFY2(got.has_value() == want.has_value(), qPrintable(text));
             if (want)
                 QVERIFY2(*got == *want, qPrintable(text));
