@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace velmora {
 
@@ -123,6 +124,9 @@ struct PendingEntry {
     qsizetype row;
     int known;
     QString text;
+    // The collator's key of the text: comparing two costs a byte comparison where the
+    // collator would walk both texts again.
+    std::optional<QCollatorSortKey> key;
 };
 
 struct TextKey {
@@ -503,7 +507,7 @@ private:
             const TextKey key = makeKey(m_texts.bytes(i), m_weights);
             if (key.pendingAt >= 0 || i > maxKeyedRow)
                 half.pending.push_back(
-                    {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits, {}});
+                    {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits, {}, {}});
             else
                 half.records.push_back({key.high, key.low, key.accents,
                                         std::uint32_t(i) | (key.flagged ? flaggedBit : 0)});
@@ -608,26 +612,60 @@ private:
         return collator.compare(textencoding::fromUtf8Text(m_texts.bytes(item)), p.text);
     }
 
+    // Compares two pending texts: by their collation keys where they have them, else
+    // by the units both have sure, then by the collator.
     static int comparePending(const PendingEntry &a, const PendingEntry &b,
                               const QCollator &collator) {
+        if (a.key && b.key)
+            return a.key->compare(*b.key);
         if (const int c = comparePrefix(a.high, a.low, b.high, b.low, std::min(a.known, b.known)))
             return c;
         return collator.compare(a.text, b.text);
     }
 
-    // Texts with characters the weights do not know near their start: sorted with the
-    // collator, then merged into the others.
+    // Gives the pending texts of [begin, end) their texts and collation keys and sorts
+    // them, equal ones keeping their order. The C locale's keys are the bare bytes,
+    // blind to case: it compares by the collator.
+    void sortPending(PendingEntry *begin, PendingEntry *end) const {
+        const QCollator collator = textCollator(m_collation);
+        const bool keys = m_collation.language() != QLocale::C;
+        for (PendingEntry *p = begin; p != end; ++p) {
+            p->text = textencoding::fromUtf8Text(m_texts.bytes(p->row));
+            if (keys)
+                p->key = collator.sortKey(p->text);
+        }
+        std::sort(begin, end, [&](const PendingEntry &a, const PendingEntry &b) {
+            return pendingLess(a, b, collator);
+        });
+    }
+
+    static bool pendingLess(const PendingEntry &a, const PendingEntry &b,
+                            const QCollator &collator) {
+        const int c = comparePending(a, b, collator);
+        return c < 0 || (c == 0 && a.row < b.row);
+    }
+
+    // Texts with characters the weights do not know near their start (other scripts):
+    // sorted by their collation keys on two threads, then merged into the others.
     void placePending() {
         if (m_pending.empty())
             return;
         QCollator collator = textCollator(m_collation);
-        for (PendingEntry &p : m_pending)
-            p.text = textencoding::fromUtf8Text(m_texts.bytes(p.row));
-        std::stable_sort(m_pending.begin(), m_pending.end(),
-                         [&](const PendingEntry &a, const PendingEntry &b) {
-                             const int c = comparePending(a, b, collator);
-                             return c < 0 || (c == 0 && a.row < b.row);
-                         });
+        const qsizetype count = qsizetype(m_pending.size());
+        const bool parallel = count >= parallelSortMinimum;
+        const qsizetype mid = parallel ? count / 2 : count;
+        PendingEntry *const first = m_pending.data();
+        runOnTwoThreads(
+            parallel, [&] { sortPending(first + mid, first + count); },
+            [&] { sortPending(first, first + mid); });
+        std::vector<const PendingEntry *> sorted(static_cast<size_t>(count));
+        const auto emit = [&](qsizetype at, const PendingEntry &p) { sorted[size_t(at)] = &p; };
+        // The collator sets itself up on first use: once here, before two threads share it.
+        collator.compare(QString(), QString());
+        const auto less = [&](const PendingEntry &a, const PendingEntry &b) {
+            return pendingLess(a, b, collator);
+        };
+        mergeOnTwoThreads(first, mid, first + mid, count - mid, parallel, less, emit, emit);
 
         const qsizetype keyed = qsizetype(m_items.size());
         std::vector<qsizetype> items;
@@ -650,7 +688,8 @@ private:
             lastKeyed = k;
         };
         qsizetype next = 0;
-        for (const PendingEntry &p : m_pending) {
+        for (const PendingEntry *pending : sorted) {
+            const PendingEntry &p = *pending;
             // The keyed texts that go before p: a leading run of those left.
             const auto before = [&](qsizetype k) {
                 const int c = compareWithPending(m_items[size_t(k)], p, collator);

@@ -250,6 +250,57 @@ private Q_SLOTS:
         compareBothWays(table, 1, collatorOrder);
     }
 
+    // Columns of other scripts, mostly unique, with some Latin, case variants,
+    // duplicates and shared starts: the texts the weights do not know.
+    void otherScriptsEqualCollator_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("entries");
+        for (const QString &locale : {u"en_US"_s, u"ru_RU"_s, u"el_GR"_s, u"ja_JP"_s, u"ko_KR"_s,
+                                      u"zh_CN"_s, u"sv_SE"_s, u"C"_s})
+            QTest::newRow(qPrintable(locale)) << locale << 3000;
+        QTest::newRow("en_US two threads") << u"en_US"_s << 45000;
+    }
+    void otherScriptsEqualCollator() {
+        QFETCH(QString, locale);
+        QFETCH(int, entries);
+        QLocale::setDefault(QLocale(locale));
+        const QStringList scripts[] = {
+            {u"\u0430"_s, u"\u0410"_s, u"\u0431"_s, u"\u0451"_s, u"\u0435"_s, u"\u0416"_s,
+             u"\u044f"_s, u"\u0439"_s, u"\u0438"_s},
+            {u"\u03b1"_s, u"\u0391"_s, u"\u03ac"_s, u"\u03b2"_s, u"\u03c9"_s, u"\u03ce"_s,
+             u"\u03c2"_s, u"\u03c3"_s},
+            {u"\u4e2d"_s, u"\u6587"_s, u"\u5b57"_s, u"\u65e5"_s, u"\u672c"_s, u"\u3042"_s,
+             u"\u30a2"_s, u"\u304b"_s, u"\u30ab"_s},
+            {u"\uac00"_s, u"\ud55c"_s, u"\uae00"_s, u"\u1100\u1161"_s, u"\ub098"_s},
+            {u"\U0001F600"_s, u"\U0001F601"_s, u"\u2764"_s, u"\U0001F44D\U0001F3FD"_s},
+            {u"a"_s, u"B"_s, u"\u00e9"_s, u" "_s, u"-"_s, u"1"_s, u"10"_s, u"9"_s}};
+        QRandomGenerator random(41);
+        Table table;
+        table.addColumn(u"Row"_s);
+        table.addColumn(u"Key"_s);
+        QStringList made;
+        for (int row = 0; row < entries; ++row) {
+            QString text;
+            const int kind = int(random.bounded(10));
+            if (kind == 0 && !made.isEmpty()) {
+                text = made[random.bounded(int(made.size()))];
+            } else if (kind == 1 && !made.isEmpty()) {
+                text = made[random.bounded(int(made.size()))].toUpper();
+            } else {
+                const QStringList &script = scripts[random.bounded(6)];
+                if (kind == 2 && !made.isEmpty())
+                    text = made[random.bounded(int(made.size()))];
+                for (int i = 0, n = 1 + int(random.bounded(12)); i < n; ++i) {
+                    const QStringList &from = random.bounded(8) == 0 ? scripts[5] : script;
+                    text += from[random.bounded(int(from.size()))];
+                }
+            }
+            made.append(text);
+            table.addEntry(QStringList{QString::number(row), text});
+        }
+        compareBothWays(table, 1, collatorOrder);
+    }
+
     // The same texts in long runs of duplicates, as in a column of names.
     void manyDuplicatesEqualCollator() {
         QLocale::setDefault(QLocale(u"en_US"_s));
