@@ -68,12 +68,14 @@ private:
     const QWidget *m_allowed;
 };
 
-// The order of a large table: found on other threads while this one runs an event
-// loop, so that windows repaint, behind a progress dialog if it takes a while.
-// Nothing where the sort failed (out of memory) or the user cancelled it.
-std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int column,
-                                                       bool descending, const QString &label,
-                                                       QWidget *window) {
+// The order of a large table, with the table's references in that order: made on
+// other threads while this one runs an event loop, so that windows repaint, behind a
+// progress dialog if it takes a while. Nothing where the sort failed (out of memory)
+// or the user cancelled it.
+std::optional<TableModel::PreparedOrder> sortInBackground(const TableModel &model, int column,
+                                                          bool descending, const QString &label,
+                                                          QWidget *window) {
+    const Table &table = model.table();
     QProgressDialog progress(window);
     const ChangeBlocker blocker(&progress);
     auto *text = new QLabel(label + u'\n' + table.columnTitle(column));
@@ -86,7 +88,8 @@ std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int c
     progress.setAutoClose(false);
     QTimer::singleShot(progressDelayMs, &progress, &QProgressDialog::show);
 
-    std::vector<qsizetype> order;
+    TableModel::PreparedOrder prepared;
+    std::vector<qsizetype> watched = model.watchedRows();
     QEventLoop loop;
     // Cancel drops the result: the sorter only reads the table, which stays as it was.
     bool cancelled = false;
@@ -96,9 +99,10 @@ std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int c
     });
     std::thread sorter([&] {
         try {
-            order = sortPermutation(table, column, descending);
+            prepared = TableModel::prepareOrder(table, sortPermutation(table, column, descending),
+                                                std::move(watched));
         } catch (const std::exception &) {
-            order.clear();
+            prepared = {};
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
@@ -106,9 +110,9 @@ std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int c
     // The loop also ends when the program is told to quit: the sort still finishes
     // before anything goes.
     sorter.join();
-    if (cancelled || progress.wasCanceled() || qsizetype(order.size()) != table.entryCount())
+    if (cancelled || progress.wasCanceled() || prepared.rows.entryCount() != table.entryCount())
         return std::nullopt;
-    return order;
+    return prepared;
 }
 
 std::vector<qsizetype> sortAtOnce(const Table &table, int column, bool descending) {
@@ -230,11 +234,11 @@ void EditCommands::columnClicked(int column) {
     // itself is one layout change, so one repaint, either way. A sort that fails
     // leaves the order as it was.
     if (table.entryCount() >= backgroundSortMinimum) {
-        const std::optional<std::vector<qsizetype>> order =
-            sortInBackground(table, column, descending,
+        std::optional<TableModel::PreparedOrder> prepared =
+            sortInBackground(model, column, descending,
                              m_context.strings().text(key::sorting_progress), dialogParent());
-        if (order) {
-            model.reorder(*order);
+        if (prepared) {
+            model.applyOrder(*prepared);
             return;
         }
         // Nothing happened, so the next click acts as this one would have.

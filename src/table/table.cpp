@@ -247,11 +247,19 @@ void Table::addSubItem(qsizetype row, const QString &text) {
 }
 
 void Table::reorder(const std::vector<qsizetype> &order) {
-    decltype(m_rows) rows;
-    rows.reserve(m_rows.size());
+    adopt(inOrder(order));
+}
+
+Table::Reordered Table::inOrder(const std::vector<qsizetype> &order) const {
+    Reordered out;
+    out.m_rows.reserve(m_rows.size());
     for (qsizetype from : order)
-        rows.push_back(m_rows[size_t(from)]);
-    m_rows = std::move(rows);
+        out.m_rows.push_back(m_rows[size_t(from)]);
+    return out;
+}
+
+void Table::adopt(Reordered &&reordered) {
+    m_rows = std::move(reordered.m_rows);
 }
 
 void Table::clear() {

@@ -108,6 +108,12 @@ public:
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.
     void reorder(const std::vector<qsizetype> &order);
+    // The same in two steps, for large tables: inOrder only reads the table, so it may
+    // run on another thread while this one goes on, and adopt swaps its result in at
+    // once. Nothing may change the table in between.
+    class Reordered;
+    Reordered inOrder(const std::vector<qsizetype> &order) const;
+    void adopt(Reordered &&reordered);
 
     // What a save should write back.
     TextEncoding encoding() const { return m_encoding; }
@@ -151,6 +157,7 @@ private:
         std::uint32_t length;
     };
     static_assert(sizeof(RowRef) == 12);
+    using Rows = std::vector<RowRef, LargeBlockAllocator<RowRef>>;
     static constexpr int arenaShift = 48;
 
     // A line of the last arena.
@@ -164,11 +171,22 @@ private:
     void noteText(const QString &text);
 
     std::vector<Column> m_columns;
-    std::vector<RowRef, LargeBlockAllocator<RowRef>> m_rows;
+    Rows m_rows;
     std::vector<QByteArray> m_arenas;
     TextEncoding m_encoding = TextEncoding::Windows1252;
     LineEnding m_lineEnding = LineEnding::CrLf;
     bool m_fitsWindows1252 = true;
+};
+
+// The references of a table's entries in a new order, from Table::inOrder.
+class Table::Reordered {
+public:
+    Reordered() = default;
+    qsizetype entryCount() const { return qsizetype(m_rows.size()); }
+
+private:
+    friend class Table;
+    Rows m_rows;
 };
 
 } // namespace velmora

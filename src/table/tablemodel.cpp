@@ -1,5 +1,7 @@
 #include "tablemodel.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent) {
@@ -72,19 +74,87 @@ void TableModel::removeAllEntries() {
     endResetModel();
 }
 
+namespace {
+
+// The new places of `rows` (ascending) in `order`: one pass over the order, looking
+// the rows up where they are few, else through the whole inverse.
+std::vector<qsizetype> newPlaces(const std::vector<qsizetype> &order,
+                                 const std::vector<qsizetype> &rows) {
+    std::vector<qsizetype> places(rows.size(), -1);
+    if (rows.empty())
+        return places;
+    constexpr size_t fewRows = 64;
+    if (rows.size() > fewRows) {
+        std::vector<qsizetype> inverse(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            inverse[size_t(order[i])] = qsizetype(i);
+        for (size_t k = 0; k < rows.size(); ++k)
+            places[k] = inverse[size_t(rows[k])];
+        return places;
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto at = std::lower_bound(rows.begin(), rows.end(), order[i]);
+        if (at != rows.end() && *at == order[i])
+            places[size_t(at - rows.begin())] = qsizetype(i);
+    }
+    return places;
+}
+
+std::vector<qsizetype> rowsOf(const QModelIndexList &indexes) {
+    std::vector<qsizetype> rows;
+    rows.reserve(size_t(indexes.size()));
+    for (const QModelIndex &index : indexes)
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+} // namespace
+
 void TableModel::reorder(const std::vector<qsizetype> &order) {
+    PreparedOrder prepared = prepareOrder(m_table, order, watchedRows());
+    applyOrder(prepared);
+}
+
+std::vector<qsizetype> TableModel::watchedRows() const {
+    return rowsOf(persistentIndexList());
+}
+
+TableModel::PreparedOrder TableModel::prepareOrder(const Table &table, std::vector<qsizetype> order,
+                                                   std::vector<qsizetype> watched) {
+    PreparedOrder prepared;
+    prepared.rows = table.inOrder(order);
+    prepared.watchedPlaces = newPlaces(order, watched);
+    prepared.watched = std::move(watched);
+    prepared.order = std::move(order);
+    return prepared;
+}
+
+void TableModel::applyOrder(PreparedOrder &prepared) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    if (!before.isEmpty()) {
-        std::vector<qsizetype> newPlace(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            newPlace[size_t(order[i])] = qsizetype(i);
-        after.reserve(before.size());
-        for (const QModelIndex &old : before)
-            after.append(index(int(newPlace[size_t(old.row())]), old.column()));
+    // Views may have pointed at more entries since the order was prepared, or on
+    // hearing of the change (a selection keeps every cell of its ranges): their
+    // places take one more pass over the order.
+    std::vector<qsizetype> missing;
+    for (const qsizetype row : rowsOf(before)) {
+        if (!std::binary_search(prepared.watched.begin(), prepared.watched.end(), row))
+            missing.push_back(row);
     }
-    m_table.reorder(order);
+    const std::vector<qsizetype> missingPlaces = newPlaces(prepared.order, missing);
+    const auto placeOf = [&](qsizetype row) {
+        const auto known = std::lower_bound(prepared.watched.begin(), prepared.watched.end(), row);
+        if (known != prepared.watched.end() && *known == row)
+            return prepared.watchedPlaces[size_t(known - prepared.watched.begin())];
+        const auto other = std::lower_bound(missing.begin(), missing.end(), row);
+        return missingPlaces[size_t(other - missing.begin())];
+    };
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &old : before)
+        after.append(index(int(placeOf(old.row())), old.column()));
+    m_table.adopt(std::move(prepared.rows));
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -38,6 +38,22 @@ public:
     // layout change; selections follow their entries.
     void reorder(const std::vector<qsizetype> &order);
 
+    // The same in steps, so that a large table is reordered off the thread of the
+    // window: that thread asks for watchedRows (the entries selections and the current
+    // cell point at), another makes the prepared order from them, and the first then
+    // applies it at once.
+    struct PreparedOrder {
+        std::vector<qsizetype> order; // entry i becomes old entry order[i]
+        Table::Reordered rows;
+        std::vector<qsizetype> watched; // ascending
+        std::vector<qsizetype> watchedPlaces;
+    };
+    std::vector<qsizetype> watchedRows() const;
+    static PreparedOrder prepareOrder(const Table &table, std::vector<qsizetype> order,
+                                      std::vector<qsizetype> watched);
+    // Afterwards prepared.order still tells what moved where.
+    void applyOrder(PreparedOrder &prepared);
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
