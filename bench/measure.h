@@ -15,6 +15,13 @@ enum class Work {
     Write,      // write the same bytes to a plain file and leave them in the page cache,
                 // as the other tools do
     OpenWindow, // open the file in the main window, up to the first paint of the table
+    // Sorts of a table of the sort kinds (TableShape::sortKinds), by its columns:
+    SortUnique,  // mostly unique Windows-1252 texts
+    SortForeign, // texts of other scripts, mostly unique
+    SortMoment,  // a Date column of dates and times as en_US writes them
+    SortDay,     // a Date column of dates as en_US writes them
+    SortLong,    // long texts sharing long starts
+    SortTwice,   // the number column, after a sort by the unique texts
 };
 
 QString workName(Work work);
