@@ -623,19 +623,22 @@ private:
         return collator.compare(a.text, b.text);
     }
 
-    // Gives the pending texts of [begin, end) their texts and collation keys and sorts
-    // them, equal ones keeping their order. The C locale's keys are the bare bytes,
-    // blind to case: it compares by the collator.
-    void sortPending(PendingEntry *begin, PendingEntry *end) const {
+    // Gives the pending texts of [begin, end) their texts and collation keys, and sorts
+    // their positions in `order` (the same range), equal texts keeping their order:
+    // positions, not the entries, move. The C locale's keys are the bare bytes, blind
+    // to case: it compares by the collator.
+    void sortPending(std::uint32_t *order, qsizetype begin, qsizetype end) {
         const QCollator collator = textCollator(m_collation);
         const bool keys = m_collation.language() != QLocale::C;
-        for (PendingEntry *p = begin; p != end; ++p) {
-            p->text = textencoding::fromUtf8Text(m_texts.bytes(p->row));
+        for (qsizetype i = begin; i < end; ++i) {
+            PendingEntry &p = m_pending[size_t(i)];
+            p.text = textencoding::fromUtf8Text(m_texts.bytes(p.row));
             if (keys)
-                p->key = collator.sortKey(p->text);
+                p.key = collator.sortKey(p.text);
+            order[i] = std::uint32_t(i);
         }
-        std::sort(begin, end, [&](const PendingEntry &a, const PendingEntry &b) {
-            return pendingLess(a, b, collator);
+        std::sort(order + begin, order + end, [&](std::uint32_t a, std::uint32_t b) {
+            return pendingLess(m_pending[a], m_pending[b], collator);
         });
     }
 
@@ -654,18 +657,22 @@ private:
         const qsizetype count = qsizetype(m_pending.size());
         const bool parallel = count >= parallelSortMinimum;
         const qsizetype mid = parallel ? count / 2 : count;
-        PendingEntry *const first = m_pending.data();
+        std::vector<std::uint32_t> order(static_cast<size_t>(count));
         runOnTwoThreads(
-            parallel, [&] { sortPending(first + mid, first + count); },
-            [&] { sortPending(first, first + mid); });
+            parallel, [&] { sortPending(order.data(), mid, count); },
+            [&] { sortPending(order.data(), 0, mid); });
         std::vector<const PendingEntry *> sorted(static_cast<size_t>(count));
-        const auto emit = [&](qsizetype at, const PendingEntry &p) { sorted[size_t(at)] = &p; };
+        const auto emit = [&](qsizetype at, std::uint32_t i) {
+            sorted[size_t(at)] = &m_pending[i];
+        };
         // The collator sets itself up on first use: once here, before two threads share it.
         collator.compare(QString(), QString());
-        const auto less = [&](const PendingEntry &a, const PendingEntry &b) {
-            return pendingLess(a, b, collator);
+        const auto less = [&](std::uint32_t a, std::uint32_t b) {
+            return pendingLess(m_pending[a], m_pending[b], collator);
         };
-        mergeOnTwoThreads(first, mid, first + mid, count - mid, parallel, less, emit, emit);
+        mergeOnTwoThreads(order.data(), mid, order.data() + mid, count - mid, parallel, less, emit,
+                          emit);
+        order = {};
 
         const qsizetype keyed = qsizetype(m_items.size());
         std::vector<qsizetype> items;
