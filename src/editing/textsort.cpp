@@ -123,7 +123,7 @@ struct PendingEntry {
     std::uint64_t low;
     qsizetype row;
     int known;
-    QString text;
+    QString text; // where it has no key
     // The collator's key of the text: comparing two costs a byte comparison where the
     // collator would walk both texts again.
     std::optional<QCollatorSortKey> key;
@@ -609,11 +609,15 @@ private:
         const TextKey key = makeKey(m_texts.bytes(item), m_weights);
         if (const int c = comparePrefix(key.high, key.low, p.high, p.low, p.known))
             return c;
-        return collator.compare(textencoding::fromUtf8Text(m_texts.bytes(item)), p.text);
+        return collator.compare(textencoding::fromUtf8Text(m_texts.bytes(item)), textOf(p));
     }
 
     // Compares two pending texts: by their collation keys where they have them, else
     // by the units both have sure, then by the collator.
+    QString textOf(const PendingEntry &p) const {
+        return p.key ? textencoding::fromUtf8Text(m_texts.bytes(p.row)) : p.text;
+    }
+
     static int comparePending(const PendingEntry &a, const PendingEntry &b,
                               const QCollator &collator) {
         if (a.key && b.key)
@@ -632,9 +636,12 @@ private:
         const bool keys = m_collation.language() != QLocale::C;
         for (qsizetype i = begin; i < end; ++i) {
             PendingEntry &p = m_pending[size_t(i)];
-            p.text = textencoding::fromUtf8Text(m_texts.bytes(p.row));
+            // With its key, a text is needed again only where it meets a keyed text
+            // of the same start: it is not kept, for a column of millions.
             if (keys)
-                p.key = collator.sortKey(p.text);
+                p.key = collator.sortKey(textencoding::fromUtf8Text(m_texts.bytes(p.row)));
+            else
+                p.text = textencoding::fromUtf8Text(m_texts.bytes(p.row));
             order[i] = std::uint32_t(i);
         }
         std::sort(order + begin, order + end, [&](std::uint32_t a, std::uint32_t b) {
