@@ -124,9 +124,10 @@ struct PendingEntry {
     qsizetype row;
     int known;
     QString text; // where it has no key
-    // The collator's key of the text: comparing two costs a byte comparison where the
+    // The collator's key of the text (in TextSorter::m_keys, not here, where it would be
+    // copied as the list grows): comparing two costs a byte comparison where the
     // collator would walk both texts again.
-    std::optional<QCollatorSortKey> key;
+    const QCollatorSortKey *key = nullptr;
 };
 
 struct TextKey {
@@ -506,8 +507,12 @@ private:
         for (qsizetype i = begin; i < end; ++i) {
             const TextKey key = makeKey(m_texts.bytes(i), m_weights);
             if (key.pendingAt >= 0 || i > maxKeyedRow)
-                half.pending.push_back(
-                    {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits, {}, {}});
+                half.pending.push_back({key.high,
+                                        key.low,
+                                        i,
+                                        key.pendingAt >= 0 ? key.pendingAt : keyUnits,
+                                        {},
+                                        nullptr});
             else
                 half.records.push_back({key.high, key.low, key.accents,
                                         std::uint32_t(i) | (key.flagged ? flaggedBit : 0)});
@@ -638,9 +643,11 @@ private:
             PendingEntry &p = m_pending[size_t(i)];
             // With its key, a text is needed again only where it meets a keyed text
             // of the same start: it is not kept, for a column of millions.
-            if (keys)
-                p.key = collator.sortKey(textencoding::fromUtf8Text(m_texts.bytes(p.row)));
-            else
+            if (keys) {
+                m_keys[size_t(i)].emplace(
+                    collator.sortKey(textencoding::fromUtf8Text(m_texts.bytes(p.row))));
+                p.key = &*m_keys[size_t(i)];
+            } else
                 p.text = textencoding::fromUtf8Text(m_texts.bytes(p.row));
             order[i] = std::uint32_t(i);
         }
@@ -664,6 +671,7 @@ private:
         const qsizetype count = qsizetype(m_pending.size());
         const bool parallel = count >= parallelSortMinimum;
         const qsizetype mid = parallel ? count / 2 : count;
+        m_keys.resize(size_t(count));
         std::vector<std::uint32_t> order(static_cast<size_t>(count));
         runOnTwoThreads(
             parallel, [&] { sortPending(order.data(), mid, count); },
@@ -743,6 +751,7 @@ private:
         m_items = std::move(items);
         m_same = std::move(same);
         m_pending = {};
+        m_keys = {};
     }
 
     const Texts &m_texts;
@@ -753,6 +762,7 @@ private:
     std::vector<std::uint8_t> m_same;
     std::vector<std::uint8_t> m_marks;
     std::vector<PendingEntry> m_pending;
+    std::vector<std::optional<QCollatorSortKey>> m_keys; // of m_pending, alike
 };
 
 std::uint64_t hashOf(QByteArrayView bytes) {
