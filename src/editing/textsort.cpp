@@ -370,6 +370,7 @@ private:
             add(item);
             return true;
         });
+        sharedUnits();
         m_order.resize(size_t(count));
         for (size_t k = 0; k < m_order.size(); ++k)
             m_order[k] = std::uint32_t(k);
@@ -435,17 +436,38 @@ private:
         return e.text;
     }
 
+    // The primary weights every entry of the run starts with, which comparisons pass
+    // over: texts of a run may share long starts, and comparing those again and
+    // again would take most of the time.
+    void sharedUnits() {
+        m_shared = 0;
+        if (m_entries.empty())
+            return;
+        const std::uint8_t *first = m_pool.data() + m_entries.front().offset;
+        qsizetype shared = m_entries.front().units;
+        for (const Entry &e : m_entries) {
+            const std::uint8_t *p = m_pool.data() + e.offset;
+            shared = std::min(shared, e.units);
+            qsizetype k = 0;
+            while (k < shared && p[k] == first[k])
+                ++k;
+            shared = k;
+        }
+        m_shared = shared;
+    }
+
     int compare(Entry &a, Entry &b) {
         const std::uint8_t *pa = m_pool.data() + a.offset;
         const std::uint8_t *pb = m_pool.data() + b.offset;
+        const qsizetype skip = m_shared;
         if (a.complete && b.complete) {
-            if (const int c = compareBytes(pa, a.units, pb, b.units))
+            if (const int c = compareBytes(pa + skip, a.units - skip, pb + skip, b.units - skip))
                 return c;
             if (a.secondaryKnown && b.secondaryKnown)
                 return compareBytes(pa + a.units, a.units, pb + b.units, b.units);
         } else {
             const qsizetype n = std::min(a.units, b.units);
-            if (const int c = compareBytes(pa, n, pb, n))
+            if (const int c = compareBytes(pa + skip, n - skip, pb + skip, n - skip))
                 return c;
         }
         if (a.bytes == b.bytes)
@@ -460,6 +482,7 @@ private:
     std::array<std::vector<RoundRecord>, keyRounds> m_records;
     std::vector<Entry> m_entries;
     std::vector<std::uint8_t> m_pool;
+    qsizetype m_shared = 0; // see sharedUnits
     std::vector<std::uint8_t> m_secondary;
     std::vector<std::uint32_t> m_order;
 };
