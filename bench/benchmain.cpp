@@ -3,6 +3,7 @@
 //
 //   velmora-bench [--entries 1000000,10000000] [--columns 10] [--runs 3] [--dir DIR]
 //                 [--encoding windows-1252|utf-8] [--work open,save,...] [--keep]
+//                 [--sort-kinds]
 //
 // Each figure is the median of the runs, from the start of the work to its end (for
 // open-window: from the open command to the end of the first paint of the table), and
@@ -46,9 +47,10 @@ QString encodingName(TextEncoding encoding) {
 // Makes the table file unless one of that shape is already there.
 bool ensureTable(const benchdata::TableShape &shape, const QString &path) {
     const QString stamp = path + u".shape"_s;
-    const QByteArray expected =
-        QByteArray::number(shape.entries) + ' ' + QByteArray::number(shape.columns) + ' ' +
-        encodingName(shape.encoding).toLatin1() + ' ' + QByteArray::number(shape.seed);
+    const QByteArray expected = QByteArray::number(shape.entries) + ' ' +
+                                QByteArray::number(shape.columns) + ' ' +
+                                encodingName(shape.encoding).toLatin1() + ' ' +
+                                QByteArray::number(shape.seed) + (shape.sortKinds ? " kinds" : "");
     QFile stampFile(stamp);
     if (QFileInfo::exists(path) && stampFile.open(QIODevice::ReadOnly) &&
         stampFile.readAll() == expected)
@@ -154,8 +156,12 @@ int main(int argc, char **argv) {
         u"undo-sort, recovery-stall."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
+    const QCommandLineOption kindsOption(
+        u"sort-kinds"_s, u"Columns of the kinds the sorts sort-unique to sort-twice use "
+                         u"(UTF-8): unique texts, other scripts, dates and times, dates, "
+                         u"long texts, numbers."_s);
     parser.addOptions({entriesOption, columnsOption, runsOption, dirOption, encodingOption,
-                       workOption, keepOption});
+                       workOption, keepOption, kindsOption});
     parser.process(app);
 
     QList<Work> works;
@@ -176,14 +182,18 @@ int main(int argc, char **argv) {
         shape.columns = parser.value(columnsOption).toInt();
         shape.encoding = parser.value(encodingOption) == u"utf-8"_s ? TextEncoding::Utf8
                                                                     : TextEncoding::Windows1252;
+        shape.sortKinds = parser.isSet(kindsOption);
+        if (shape.sortKinds)
+            shape.encoding = TextEncoding::Utf8;
         if (shape.entries <= 0 || shape.columns <= 0) {
             std::fprintf(stderr, "bad size: %s\n", qPrintable(size));
             return 2;
         }
         const QString path = QDir(parser.value(dirOption))
-                                 .filePath(u"velmora-bench-%1x%2-%3.vmd"_s.arg(shape.entries)
+                                 .filePath(u"velmora-bench-%1x%2-%3%4.vmd"_s.arg(shape.entries)
                                                .arg(shape.columns)
-                                               .arg(encodingName(shape.encoding)));
+                                               .arg(encodingName(shape.encoding))
+                                               .arg(shape.sortKinds ? u"-kinds"_s : QString()));
         if (!ensureTable(shape, path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;

@@ -27,6 +27,7 @@ using namespace Qt::StringLiterals;
 // The columns of a generated table the sorts use (see tablegenerator.h).
 constexpr int nameColumn = 0;
 constexpr int integerColumn = 2;
+constexpr int sortKindsIntegerColumn = 5;
 
 // A field of /proc/self/status in bytes, or -1 where the system has none.
 qint64 statusBytes(QByteArrayView key) {
@@ -156,13 +157,27 @@ QString workName(Work work) {
         return u"undo-sort"_s;
     case Work::RecoveryStall:
         return u"recovery-stall"_s;
+    case Work::SortUnique:
+        return u"sort-unique"_s;
+    case Work::SortForeign:
+        return u"sort-foreign"_s;
+    case Work::SortMoment:
+        return u"sort-moment"_s;
+    case Work::SortDay:
+        return u"sort-day"_s;
+    case Work::SortLong:
+        return u"sort-long"_s;
+    case Work::SortTwice:
+        return u"sort-twice"_s;
     }
     return {};
 }
 
 bool workFromName(const QString &name, Work &work) {
-    for (Work w : {Work::Open, Work::SortText, Work::SortNumber, Work::Save, Work::Write,
-                   Work::OpenWindow, Work::UndoDeleteAll, Work::UndoSort, Work::RecoveryStall}) {
+    for (Work w :
+         {Work::Open, Work::SortText, Work::SortNumber, Work::Save, Work::Write, Work::OpenWindow,
+          Work::UndoDeleteAll, Work::UndoSort, Work::RecoveryStall, Work::SortUnique,
+          Work::SortForeign, Work::SortMoment, Work::SortDay, Work::SortLong, Work::SortTwice}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -197,6 +212,25 @@ Measurement measure(Work work, const QString &file) {
         if (work == Work::SortNumber)
             table.setColumnType(integerColumn, ColumnType::Number);
         m.seconds = timeSort(table, work == Work::SortText ? nameColumn : integerColumn);
+        break;
+    case Work::SortUnique:
+    case Work::SortForeign:
+    case Work::SortMoment:
+    case Work::SortDay:
+    case Work::SortLong: {
+        // The columns of the sort kinds, in the order of these works.
+        const int column = int(work) - int(Work::SortUnique);
+        if (work == Work::SortMoment || work == Work::SortDay)
+            table.setColumnType(column, ColumnType::Date);
+        m.seconds = timeSort(table, column);
+        break;
+    }
+    case Work::SortTwice:
+        // Untimed: the first sort leaves the entries' bytes out of their order.
+        timeSort(table, 0);
+        resetPeakResident();
+        table.setColumnType(sortKindsIntegerColumn, ColumnType::Number);
+        m.seconds = timeSort(table, sortKindsIntegerColumn);
         break;
     case Work::Save: {
         const QString copy = file + u".saved"_s;

@@ -18,6 +18,13 @@ enum class Work {
     UndoDeleteAll, // undo and redo of Delete all entries: the slower of the two
     UndoSort,      // undo and redo of a sort by the name column: the slower of the two
     RecoveryStall, // the longest the event loop waits while a recovery copy is written
+    // Sorts of a table of the sort kinds (TableShape::sortKinds), by its columns:
+    SortUnique,  // mostly unique Windows-1252 texts
+    SortForeign, // texts of other scripts, mostly unique
+    SortMoment,  // a Date column of dates and times as en_US writes them
+    SortDay,     // a Date column of dates as en_US writes them
+    SortLong,    // long texts sharing long starts
+    SortTwice,   // the number column, after a sort by the unique texts
 };
 
 QString workName(Work work);

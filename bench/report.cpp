@@ -58,9 +58,26 @@ QJsonObject machineDescription() {
 }
 
 double targetSeconds(Work work, qsizetype entries, int columns) {
-    if (columns != 10 || (entries != 1000000 && entries != 10000000))
+    if (entries != 1000000 && entries != 10000000)
         return -1;
     const bool large = entries == 10000000;
+    // The sorts of the sort kinds: at 10M, any sort within 1.5 s.
+    switch (work) {
+    case Work::SortUnique:
+    case Work::SortForeign:
+    case Work::SortMoment:
+        return large ? 1.5 : 0.4;
+    case Work::SortDay:
+        return large ? 1.5 : 0.3;
+    case Work::SortLong:
+        return large ? 1.5 : 0.6;
+    case Work::SortTwice:
+        return large ? 1.5 : 0.2;
+    default:
+        break;
+    }
+    if (columns != 10)
+        return -1;
     switch (work) {
     case Work::Open:
     case Work::OpenWindow:
@@ -77,6 +94,8 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
         return 0.2;
     case Work::RecoveryStall:
         return 0.05;
+    default:
+        break;
     }
     return -1;
 }

@@ -1,6 +1,7 @@
 #include "tablegenerator.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QList>
 #include <QStringView>
 
@@ -76,8 +77,19 @@ public:
         words = encodeAll(benchdata::words);
         cities = encodeAll(benchdata::cities);
         tags = encodeAll(benchdata::tags);
+        // Starts of about 150 characters that long texts share.
+        Random random(7);
+        for (int i = 0; i < 16; ++i) {
+            QByteArray prefix;
+            while (prefix.size() < 150) {
+                if (!prefix.isEmpty())
+                    prefix.append(' ');
+                prefix.append(words[qsizetype(random.below(quint64(words.size())))]);
+            }
+            prefixes.append(prefix);
+        }
     }
-    QList<QByteArray> firstNames, surnames, words, cities, tags;
+    QList<QByteArray> firstNames, surnames, words, cities, tags, prefixes;
 };
 
 const QByteArray &pick(const QList<QByteArray> &list, Random &random) {
@@ -151,6 +163,57 @@ void appendField(QByteArray &out, Kind kind, const Lexicon &lex, Random &random)
         if (random.below(3) != 0)
             out.append(pick(lex.tags, random));
         break;
+    case Kind::UniqueText:
+        out.append(pick(lex.words, random));
+        out.append(' ');
+        for (int i = 0; i < 6; ++i)
+            out.append(char('a' + random.below(26)));
+        break;
+    case Kind::ForeignText: {
+        // First letter, letters in the block, whether the first is upper case
+        static constexpr char32_t blocks[][2] = {
+            {0x0430, 32}, {0x03B1, 25}, {0x4E00, 20000}, {0xAC00, 11172}, {0x1F600, 80}};
+        const auto &block = blocks[random.below(5)];
+        const qsizetype length = qsizetype(3 + random.below(10));
+        QString text;
+        for (qsizetype i = 0; i < length; ++i) {
+            char32_t ch = block[0] + char32_t(random.below(block[1]));
+            if (i == 0 && block[1] < 40 && random.below(2) == 0)
+                ch -= 0x20; // Cyrillic and Greek capitals
+            text += QStringView(QChar::fromUcs4(ch));
+        }
+        out.append(text.toUtf8());
+        break;
+    }
+    case Kind::LocaleMoment:
+    case Kind::LocaleDate: {
+        const bool withTime = kind == Kind::LocaleMoment;
+        const QDate date = QDate(withTime ? 1950 : 1850, 1, 1).addDays(qint64(random.below(73000)));
+        appendNumber(out, date.month());
+        out.append('/');
+        appendNumber(out, date.day());
+        out.append('/');
+        appendNumber(out, date.year());
+        if (withTime) {
+            const int hour = int(random.below(24));
+            out.append(' ');
+            appendNumber(out, hour % 12 == 0 ? 12 : hour % 12);
+            out.append(':');
+            appendNumber(out, qint64(random.below(60)), 2);
+            out.append(hour < 12 ? " AM" : " PM");
+        }
+        break;
+    }
+    case Kind::SharedPrefix: {
+        out.append(lex.prefixes[qsizetype(random.below(quint64(lex.prefixes.size())))]);
+        const qsizetype target = qsizetype(50 + random.below(61));
+        const qsizetype start = out.size();
+        while (out.size() - start < target) {
+            out.append(' ');
+            out.append(pick(lex.words, random));
+        }
+        break;
+    }
     }
 }
 
@@ -160,8 +223,14 @@ Kind columnKind(int column) {
     return static_cast<Kind>(column % 10);
 }
 
+Kind columnKind(const TableShape &shape, int column) {
+    static constexpr Kind sortKinds[] = {Kind::UniqueText, Kind::ForeignText,  Kind::LocaleMoment,
+                                         Kind::LocaleDate, Kind::SharedPrefix, Kind::Integer};
+    return shape.sortKinds ? sortKinds[column % 6] : columnKind(column);
+}
+
 bool writeTable(const TableShape &shape, QIODevice &device) {
-    const Lexicon lex(shape.encoding);
+    const Lexicon lex(shape.sortKinds ? TextEncoding::Utf8 : shape.encoding);
     Random random(shape.seed);
     constexpr qsizetype piece = qsizetype(4) << 20;
     QByteArray out;
@@ -170,8 +239,10 @@ bool writeTable(const TableShape &shape, QIODevice &device) {
         out.append(textencoding::utf8Bom, 3);
     static constexpr const char *titles[] = {"Name", "Words", "Integer",  "Decimal", "Date",
                                              "City", "Code",  "Sentence", "Amount",  "Tag"};
+    static constexpr const char *sortTitles[] = {"Text", "Foreign", "Moment",
+                                                 "Day",  "Long",    "Integer"};
     for (int c = 0; c < shape.columns; ++c) {
-        out.append(titles[c % 10]);
+        out.append(shape.sortKinds ? sortTitles[c % 6] : titles[c % 10]);
         if (c >= 10)
             appendNumber(out, c / 10 + 1);
         out.append('\t');
@@ -179,7 +250,7 @@ bool writeTable(const TableShape &shape, QIODevice &device) {
     out.append("\r\n");
     for (qsizetype row = 0; row < shape.entries; ++row) {
         for (int c = 0; c < shape.columns; ++c) {
-            appendField(out, columnKind(c), lex, random);
+            appendField(out, columnKind(shape, c), lex, random);
             out.append('\t');
         }
         out.append("\r\n");

@@ -108,19 +108,25 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
             for (qsizetype row = begin; row < end; ++row)
                 add(row, numbers.value(fieldOfLine(table.rawLine(row), column)));
         } else {
-            // Reading a date tries the locale's formats one by one, some tens of
-            // microseconds; the dates of a column repeat, so each text is read once.
+            // Texts in the locale's numeric formats read straight from their bytes.
+            // The general way tries the locale's formats one by one, some tens of
+            // microseconds; the texts it reads repeat, so each is read once.
             constexpr qsizetype rememberedMaximum = qsizetype(1) << 18;
             const sortkeys::DateReader dates(locale);
             QHash<QByteArrayView, std::optional<double>> read;
             for (qsizetype row = begin; row < end; ++row) {
                 const QByteArrayView bytes = fieldOfLine(table.rawLine(row), column);
+                std::optional<double> value;
+                if (dates.readBytes(bytes, value)) {
+                    add(row, value);
+                    continue;
+                }
                 const auto known = read.constFind(bytes);
                 if (known != read.cend()) {
                     add(row, *known);
                     continue;
                 }
-                const std::optional<double> value = dates.value(textencoding::fromUtf8Text(bytes));
+                value = dates.value(textencoding::fromUtf8Text(bytes));
                 if (read.size() < rememberedMaximum)
                     read.insert(bytes, value);
                 add(row, value);

@@ -6,9 +6,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -170,8 +172,322 @@ std::optional<double> NumberReader::value(QByteArrayView utf8) const {
     return numberValue(textencoding::fromUtf8Text(utf8), m_locale);
 }
 
+namespace {
+
+using Pattern = DateReader::Pattern;
+
+// A run of `count` letters `ch` of a date or time format as a part; Unreadable where
+// the bytes alone cannot read it (names of days and months, time zones, fractions).
+Pattern::Part formatPart(QChar ch, int count, bool twelveHours) {
+    const auto number = [count](Pattern::Kind kind) {
+        if (count > 2)
+            return Pattern::Part{Pattern::Unreadable, 0, 0, {}};
+        return Pattern::Part{kind, std::uint8_t(count), 2, {}};
+    };
+    switch (ch.unicode()) {
+    case u'd':
+        return number(Pattern::Day);
+    case u'M':
+        return number(Pattern::Month);
+    case u'y':
+        if (count == 2 || count == 4)
+            return {Pattern::Year, std::uint8_t(count), std::uint8_t(count), {}};
+        return {Pattern::Unreadable, 0, 0, {}};
+    case u'h':
+        return number(Pattern::Hour);
+    case u'H':
+        return twelveHours ? Pattern::Part{Pattern::Unreadable, 0, 0, {}} : number(Pattern::Hour);
+    case u'm':
+        return number(Pattern::Minute);
+    case u's':
+        return number(Pattern::Second);
+    default:
+        return {Pattern::Unreadable, 0, 0, {}};
+    }
+}
+
+// Compiles a format as QLocale::toDateTime reads it: letters are fields, quoted text
+// and other characters must appear as they are.
+Pattern compile(const QString &format) {
+    Pattern pattern;
+    pattern.format = format;
+    const bool hasAmPm = format.contains(u'a', Qt::CaseInsensitive);
+    QString literal;
+    const auto endLiteral = [&] {
+        if (!literal.isEmpty())
+            pattern.parts.push_back({Pattern::Literal, 0, 0, literal.toUtf8()});
+        literal.clear();
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar ch = format[i];
+        if (ch == u'\'') {
+            // Quoted text; two quotes stand for one.
+            qsizetype j = i + 1;
+            if (j < format.size() && format[j] == u'\'') {
+                literal += u'\'';
+                i = j + 1;
+                continue;
+            }
+            for (; j < format.size(); ++j) {
+                if (format[j] == u'\'') {
+                    if (j + 1 < format.size() && format[j + 1] == u'\'') {
+                        literal += u'\'';
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                literal += format[j];
+            }
+            i = j + 1;
+            continue;
+        }
+        if (!ch.isLetter()) {
+            literal += ch;
+            ++i;
+            continue;
+        }
+        endLiteral();
+        if (ch == u'a' || ch == u'A') {
+            const bool both =
+                i + 1 < format.size() && (format[i + 1] == u'p' || format[i + 1] == u'P');
+            pattern.parts.push_back({Pattern::AmPm, 0, 0, {}});
+            i += both ? 2 : 1;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < format.size() && format[j] == ch)
+            ++j;
+        pattern.parts.push_back(formatPart(ch, int(j - i), hasAmPm));
+        if (ch == u'y' && j - i == 2)
+            pattern.twoDigitYear = true;
+        if (ch == u'h' && hasAmPm)
+            pattern.twelveHours = true;
+        i = j;
+    }
+    endLiteral();
+    // A field given twice, or a date without its day, month or year, is left to the
+    // general way.
+    std::array<int, 9> seen{};
+    for (const Pattern::Part &part : pattern.parts) {
+        if (part.kind != Pattern::Literal)
+            ++seen[part.kind];
+    }
+    const bool once = std::all_of(seen.begin() + 1, seen.end(), [](int n) { return n <= 1; }) &&
+                      seen[Pattern::Day] == 1 && seen[Pattern::Month] == 1 &&
+                      seen[Pattern::Year] == 1 && seen[Pattern::Hour] == seen[Pattern::Minute] &&
+                      seen[Pattern::AmPm] == (pattern.twelveHours ? 1 : 0);
+    if (!once && seen[Pattern::Unreadable] == 0)
+        pattern.parts.insert(pattern.parts.begin(), {Pattern::Unreadable, 0, 0, {}});
+    return pattern;
+}
+
+} // namespace
+
 DateReader::DateReader(const QLocale &locale)
-    : m_locale(locale), m_dates(dateFormats(locale)), m_times(timeFormats(locale)) {}
+    : m_locale(locale), m_dates(dateFormats(locale)), m_times(timeFormats(locale)),
+      m_am(withPlainBlanks(locale.amText()).toLower().toUtf8()),
+      m_pm(withPlainBlanks(locale.pmText()).toLower().toUtf8()) {
+    for (const QString &dateFormat : m_dates) {
+        m_fast.push_back(compile(dateFormat));
+        for (const QString &timeFormat : m_times)
+            m_fast.push_back(compile(dateFormat + u' ' + timeFormat));
+    }
+    if (m_am.isEmpty() || m_pm.isEmpty() || m_am == m_pm || !checkFast())
+        m_fast.clear();
+}
+
+DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &pattern,
+                                      double &result) const {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int half = -1; // 0 AM, 1 PM
+    qsizetype at = 0;
+    const qsizetype size = text.size();
+    for (const Pattern::Part &part : pattern.parts) {
+        switch (part.kind) {
+        case Pattern::Unreadable:
+            return Fast::GeneralWay;
+        case Pattern::Literal:
+            if (size - at < part.text.size() ||
+                std::memcmp(text.data() + at, part.text.data(), size_t(part.text.size())) != 0)
+                return Fast::NotThis;
+            at += part.text.size();
+            continue;
+        case Pattern::AmPm: {
+            const auto matches = [&](const QByteArray &word) {
+                if (size - at < word.size())
+                    return false;
+                for (qsizetype k = 0; k < word.size(); ++k) {
+                    char c = text[at + k];
+                    if (c >= 'A' && c <= 'Z')
+                        c = char(c - 'A' + 'a');
+                    if (c != word[k])
+                        return false;
+                }
+                return true;
+            };
+            if (matches(m_am)) {
+                half = 0;
+                at += m_am.size();
+            } else if (matches(m_pm)) {
+                half = 1;
+                at += m_pm.size();
+            } else {
+                return Fast::NotThis;
+            }
+            continue;
+        }
+        default:
+            break;
+        }
+        int value = 0;
+        int digits = 0;
+        for (; digits < part.maxDigits && at < size && text[at] >= '0' && text[at] <= '9';
+             ++digits, ++at)
+            value = value * 10 + (text[at] - '0');
+        if (digits < part.minDigits || digits == 0)
+            return Fast::NotThis;
+        switch (part.kind) {
+        case Pattern::Day:
+            day = value;
+            break;
+        case Pattern::Month:
+            month = value;
+            break;
+        case Pattern::Year:
+            // Years before 1000 read in ways of their own.
+            if (digits == 4 && text[at - 4] == '0')
+                return Fast::GeneralWay;
+            year = value;
+            break;
+        case Pattern::Hour:
+            hour = value;
+            break;
+        case Pattern::Minute:
+            minute = value;
+            break;
+        default:
+            second = value;
+            break;
+        }
+    }
+    if (at != size)
+        return Fast::NotThis;
+    if (pattern.twoDigitYear)
+        year += year < 30 ? 2000 : 1900;
+    // Hours out of range, and "0:50 PM" (which the locale's parser reads as 12:50),
+    // go the general way.
+    if (pattern.twelveHours) {
+        if (hour < 1 || hour > 12)
+            return Fast::GeneralWay;
+        hour = hour % 12 + 12 * half;
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return Fast::GeneralWay;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return Fast::GeneralWay;
+    result = moment(date, QTime(hour, minute, second));
+    return Fast::Read;
+}
+
+bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) const {
+    // Blanks as the general way sees them: no-break ones as plain, none at either end.
+    constexpr qsizetype room = 64;
+    char plain[room];
+    qsizetype size = 0;
+    bool digit = false;
+    bool ascii = true;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (size == room)
+            return false;
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xA0) {
+            plain[size++] = ' ';
+            ++i;
+        } else if (c == 0xE2 && i + 2 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 2]) == 0xAF) {
+            plain[size++] = ' ';
+            i += 2;
+        } else {
+            // A minus may start an ISO 8601 date, which the general way reads first.
+            if (c == '-')
+                return false;
+            digit = digit || (c >= '0' && c <= '9');
+            ascii = ascii && c < 0x80;
+            plain[size++] = char(c);
+        }
+    }
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype begin = 0;
+    while (begin < size && blank(plain[begin]))
+        ++begin;
+    while (size > begin && blank(plain[size - 1]))
+        --size;
+    if (!digit && ascii) {
+        result.reset();
+        return true;
+    }
+    const QByteArrayView text(plain + begin, size - begin);
+    for (const Pattern &pattern : m_fast) {
+        double moment = 0;
+        switch (readFast(text, pattern, moment)) {
+        case Fast::Read:
+            result = moment;
+            return true;
+        case Fast::NotThis:
+            continue;
+        case Fast::GeneralWay:
+            return false;
+        }
+    }
+    return false;
+}
+
+std::optional<double> DateReader::value(QByteArrayView utf8) const {
+    std::optional<double> result;
+    if (readBytes(utf8, result))
+        return result;
+    return value(textencoding::fromUtf8Text(utf8));
+}
+
+// Reading from the bytes must agree with the general way; a few dates and times in
+// each compiled format tell whether this locale's formats hold surprises.
+bool DateReader::checkFast() const {
+    const QDate dates[] = {QDate(1931, 1, 2), QDate(2003, 9, 17), QDate(2029, 12, 31),
+                           QDate(1952, 10, 5)};
+    const QTime times[] = {QTime(0, 0),   QTime(0, 59, 7),   QTime(9, 5),
+                           QTime(12, 30), QTime(13, 45, 59), QTime(23, 9)};
+    for (const Pattern &pattern : m_fast) {
+        if (std::any_of(pattern.parts.begin(), pattern.parts.end(),
+                        [](const Pattern::Part &p) { return p.kind == Pattern::Unreadable; }))
+            continue;
+        const bool withTime =
+            std::any_of(pattern.parts.begin(), pattern.parts.end(),
+                        [](const Pattern::Part &p) { return p.kind == Pattern::Hour; });
+        for (const QDate &date : dates) {
+            for (const QTime &time : times) {
+                const QString text = m_locale.toString(
+                    QDateTime(date, withTime ? time : QTime(0, 0)), pattern.format);
+                for (const QString &variant : {text, text.toLower()}) {
+                    const QByteArray utf8 = variant.toUtf8();
+                    std::optional<double> fast;
+                    if (readBytes(utf8, fast) && fast != value(QStringView(variant)))
+                        return false;
+                }
+                if (!withTime)
+                    break;
+            }
+        }
+    }
+    return true;
+}
 
 std::optional<double> DateReader::value(QStringView raw) const {
     const QString text = withPlainBlanks(raw.trimmed().toString());

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace velmora::sortkeys {
 
@@ -39,11 +41,52 @@ public:
 
     // The moment, or nothing where the text reads as no date or time.
     std::optional<double> value(QStringView text) const;
+    // The same for UTF-8 bytes. Texts of the locale's numeric formats ("9/17/2003",
+    // "9/17/2003 8:50 PM") are read straight from the bytes, with no QString and no
+    // trial of formats by the locale's parser; anything else goes the general way.
+    std::optional<double> value(QByteArrayView utf8) const;
+    // True where the bytes settle the value without the general way, which is then
+    // in `moment`; nothing there means no date.
+    bool readBytes(QByteArrayView utf8, std::optional<double> &moment) const;
+
+    // One of the locale's formats, compiled for reading bytes.
+    struct Pattern {
+        enum Kind : std::uint8_t {
+            Literal,   // the bytes in `text`
+            Day,       // 1 to 31
+            Month,     // 1 to 12
+            Year,      // two or four digits
+            Hour,      // 0 to 23, or 1 to 12 with AmPm
+            Minute,    // 0 to 59
+            Second,    // 0 to 59
+            AmPm,      // the locale's AM or PM text, in any case
+            Unreadable // a part only the general way reads: a name, a time zone
+        };
+        struct Part {
+            Kind kind = Literal;
+            std::uint8_t minDigits = 0;
+            std::uint8_t maxDigits = 0;
+            QByteArray text;
+        };
+        std::vector<Part> parts;
+        bool twoDigitYear = false;
+        bool twelveHours = false;
+        QString format; // as the general way reads it
+    };
 
 private:
+    enum class Fast { Read, NotThis, GeneralWay };
+    Fast readFast(QByteArrayView text, const Pattern &pattern, double &moment) const;
+    bool checkFast() const;
+
     QLocale m_locale;
     QStringList m_dates;
     QStringList m_times;
+    // The formats in the order the general way tries them, dates alone before dates
+    // with times; empty where the locale's formats read differently from the bytes.
+    std::vector<Pattern> m_fast;
+    QByteArray m_am; // in lower case
+    QByteArray m_pm;
 };
 
 inline std::optional<double> dateValue(QStringView text, const QLocale &locale = QLocale()) {

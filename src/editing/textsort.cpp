@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace velmora {
 
@@ -122,7 +123,11 @@ struct PendingEntry {
     std::uint64_t low;
     qsizetype row;
     int known;
-    QString text;
+    QString text; // where it has no key
+    // The collator's key of the text (in TextSorter::m_keys, not here, where it would be
+    // copied as the list grows): comparing two costs a byte comparison where the
+    // collator would walk both texts again.
+    const QCollatorSortKey *key = nullptr;
 };
 
 struct TextKey {
@@ -365,6 +370,7 @@ private:
             add(item);
             return true;
         });
+        sharedUnits();
         m_order.resize(size_t(count));
         for (size_t k = 0; k < m_order.size(); ++k)
             m_order[k] = std::uint32_t(k);
@@ -430,17 +436,38 @@ private:
         return e.text;
     }
 
+    // The primary weights every entry of the run starts with, which comparisons pass
+    // over: texts of a run may share long starts, and comparing those again and
+    // again would take most of the time.
+    void sharedUnits() {
+        m_shared = 0;
+        if (m_entries.empty())
+            return;
+        const std::uint8_t *first = m_pool.data() + m_entries.front().offset;
+        qsizetype shared = m_entries.front().units;
+        for (const Entry &e : m_entries) {
+            const std::uint8_t *p = m_pool.data() + e.offset;
+            shared = std::min(shared, e.units);
+            qsizetype k = 0;
+            while (k < shared && p[k] == first[k])
+                ++k;
+            shared = k;
+        }
+        m_shared = shared;
+    }
+
     int compare(Entry &a, Entry &b) {
         const std::uint8_t *pa = m_pool.data() + a.offset;
         const std::uint8_t *pb = m_pool.data() + b.offset;
+        const qsizetype skip = m_shared;
         if (a.complete && b.complete) {
-            if (const int c = compareBytes(pa, a.units, pb, b.units))
+            if (const int c = compareBytes(pa + skip, a.units - skip, pb + skip, b.units - skip))
                 return c;
             if (a.secondaryKnown && b.secondaryKnown)
                 return compareBytes(pa + a.units, a.units, pb + b.units, b.units);
         } else {
             const qsizetype n = std::min(a.units, b.units);
-            if (const int c = compareBytes(pa, n, pb, n))
+            if (const int c = compareBytes(pa + skip, n - skip, pb + skip, n - skip))
                 return c;
         }
         if (a.bytes == b.bytes)
@@ -455,6 +482,7 @@ private:
     std::array<std::vector<RoundRecord>, keyRounds> m_records;
     std::vector<Entry> m_entries;
     std::vector<std::uint8_t> m_pool;
+    qsizetype m_shared = 0; // see sharedUnits
     std::vector<std::uint8_t> m_secondary;
     std::vector<std::uint32_t> m_order;
 };
@@ -502,8 +530,12 @@ private:
         for (qsizetype i = begin; i < end; ++i) {
             const TextKey key = makeKey(m_texts.bytes(i), m_weights);
             if (key.pendingAt >= 0 || i > maxKeyedRow)
-                half.pending.push_back(
-                    {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits, {}});
+                half.pending.push_back({key.high,
+                                        key.low,
+                                        i,
+                                        key.pendingAt >= 0 ? key.pendingAt : keyUnits,
+                                        {},
+                                        nullptr});
             else
                 half.records.push_back({key.high, key.low, key.accents,
                                         std::uint32_t(i) | (key.flagged ? flaggedBit : 0)});
@@ -605,29 +637,80 @@ private:
         const TextKey key = makeKey(m_texts.bytes(item), m_weights);
         if (const int c = comparePrefix(key.high, key.low, p.high, p.low, p.known))
             return c;
-        return collator.compare(textencoding::fromUtf8Text(m_texts.bytes(item)), p.text);
+        return collator.compare(textencoding::fromUtf8Text(m_texts.bytes(item)), textOf(p));
+    }
+
+    // Compares two pending texts: by their collation keys where they have them, else
+    // by the units both have sure, then by the collator.
+    QString textOf(const PendingEntry &p) const {
+        return p.key ? textencoding::fromUtf8Text(m_texts.bytes(p.row)) : p.text;
     }
 
     static int comparePending(const PendingEntry &a, const PendingEntry &b,
                               const QCollator &collator) {
+        if (a.key && b.key)
+            return a.key->compare(*b.key);
         if (const int c = comparePrefix(a.high, a.low, b.high, b.low, std::min(a.known, b.known)))
             return c;
         return collator.compare(a.text, b.text);
     }
 
-    // Texts with characters the weights do not know near their start: sorted with the
-    // collator, then merged into the others.
+    // Gives the pending texts of [begin, end) their texts and collation keys, and sorts
+    // their positions in `order` (the same range), equal texts keeping their order:
+    // positions, not the entries, move. The C locale's keys are the bare bytes, blind
+    // to case: it compares by the collator.
+    void sortPending(std::uint32_t *order, qsizetype begin, qsizetype end) {
+        const QCollator collator = textCollator(m_collation);
+        const bool keys = m_collation.language() != QLocale::C;
+        for (qsizetype i = begin; i < end; ++i) {
+            PendingEntry &p = m_pending[size_t(i)];
+            // With its key, a text is needed again only where it meets a keyed text
+            // of the same start: it is not kept, for a column of millions.
+            if (keys) {
+                m_keys[size_t(i)].emplace(
+                    collator.sortKey(textencoding::fromUtf8Text(m_texts.bytes(p.row))));
+                p.key = &*m_keys[size_t(i)];
+            } else
+                p.text = textencoding::fromUtf8Text(m_texts.bytes(p.row));
+            order[i] = std::uint32_t(i);
+        }
+        std::sort(order + begin, order + end, [&](std::uint32_t a, std::uint32_t b) {
+            return pendingLess(m_pending[a], m_pending[b], collator);
+        });
+    }
+
+    static bool pendingLess(const PendingEntry &a, const PendingEntry &b,
+                            const QCollator &collator) {
+        const int c = comparePending(a, b, collator);
+        return c < 0 || (c == 0 && a.row < b.row);
+    }
+
+    // Texts with characters the weights do not know near their start (other scripts):
+    // sorted by their collation keys on two threads, then merged into the others.
     void placePending() {
         if (m_pending.empty())
             return;
         QCollator collator = textCollator(m_collation);
-        for (PendingEntry &p : m_pending)
-            p.text = textencoding::fromUtf8Text(m_texts.bytes(p.row));
-        std::stable_sort(m_pending.begin(), m_pending.end(),
-                         [&](const PendingEntry &a, const PendingEntry &b) {
-                             const int c = comparePending(a, b, collator);
-                             return c < 0 || (c == 0 && a.row < b.row);
-                         });
+        const qsizetype count = qsizetype(m_pending.size());
+        const bool parallel = count >= parallelSortMinimum;
+        const qsizetype mid = parallel ? count / 2 : count;
+        m_keys.resize(size_t(count));
+        std::vector<std::uint32_t> order(static_cast<size_t>(count));
+        runOnTwoThreads(
+            parallel, [&] { sortPending(order.data(), mid, count); },
+            [&] { sortPending(order.data(), 0, mid); });
+        std::vector<const PendingEntry *> sorted(static_cast<size_t>(count));
+        const auto emit = [&](qsizetype at, std::uint32_t i) {
+            sorted[size_t(at)] = &m_pending[i];
+        };
+        // The collator sets itself up on first use: once here, before two threads share it.
+        collator.compare(QString(), QString());
+        const auto less = [&](std::uint32_t a, std::uint32_t b) {
+            return pendingLess(m_pending[a], m_pending[b], collator);
+        };
+        mergeOnTwoThreads(order.data(), mid, order.data() + mid, count - mid, parallel, less, emit,
+                          emit);
+        order = {};
 
         const qsizetype keyed = qsizetype(m_items.size());
         std::vector<qsizetype> items;
@@ -650,7 +733,8 @@ private:
             lastKeyed = k;
         };
         qsizetype next = 0;
-        for (const PendingEntry &p : m_pending) {
+        for (const PendingEntry *pending : sorted) {
+            const PendingEntry &p = *pending;
             // The keyed texts that go before p: a leading run of those left.
             const auto before = [&](qsizetype k) {
                 const int c = compareWithPending(m_items[size_t(k)], p, collator);
@@ -690,6 +774,7 @@ private:
         m_items = std::move(items);
         m_same = std::move(same);
         m_pending = {};
+        m_keys = {};
     }
 
     const Texts &m_texts;
@@ -700,6 +785,7 @@ private:
     std::vector<std::uint8_t> m_same;
     std::vector<std::uint8_t> m_marks;
     std::vector<PendingEntry> m_pending;
+    std::vector<std::optional<QCollatorSortKey>> m_keys; // of m_pending, alike
 };
 
 std::uint64_t hashOf(QByteArrayView bytes) {

@@ -5,11 +5,14 @@
 #include "editing/editcommands.h"
 #include "editing/sorting.h"
 
+#include <QItemSelectionModel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
@@ -120,6 +123,46 @@ private Q_SLOTS:
         QCOMPARE(places(f.table()), ascending);
         QCOMPARE(f.view.sortOrder(), 0);
         QVERIFY(f.view.sorted());
+    }
+
+    // The current cell and the selection stay on their entries: one entry, a range
+    // whose cells the view holds one by one during the change, and on a small table
+    // sorted within the click.
+    void selectionFollowsItsEntries_data() {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("one entry") << 250000 << 7 << 7;
+        QTest::newRow("a range of entries") << 250000 << 1000 << 1400;
+        QTest::newRow("small table") << 1000 << 10 << 300;
+    }
+    void selectionFollowsItsEntries() {
+        QFETCH(int, entries);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        EditingFixture f;
+        fillNumbered(f, entries);
+        QItemSelectionModel &selection = *f.view.selectionModel();
+        const int currentRow = entries / 2 + 1;
+        selection.setCurrentIndex(f.model.index(currentRow, 1), QItemSelectionModel::NoUpdate);
+        selection.select(QItemSelection(f.model.index(first, 0), f.model.index(last, 1)),
+                         QItemSelectionModel::Select);
+        const auto selected = [&] {
+            std::vector<qsizetype> out;
+            for (const QModelIndex &index : selection.selectedIndexes())
+                out.push_back(f.table().rawField(index.row(), 1).toLongLong() * 2 + index.column());
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<qsizetype> before = selected();
+        QCOMPARE(before.size(), size_t(last - first + 1) * 2);
+        const std::vector<qsizetype> order = sortPermutation(f.table(), 0, false);
+
+        EditCommands(f.context).columnClicked(0);
+        QVERIFY(order[size_t(currentRow)] != currentRow);
+        QCOMPARE(selected(), before);
+        QCOMPARE(selection.currentIndex().column(), 1);
+        QCOMPARE(f.table().rawField(selection.currentIndex().row(), 1).toLongLong(), currentRow);
     }
 
     void smallTableSortsWithinTheClick() {

@@ -250,6 +250,57 @@ private Q_SLOTS:
         compareBothWays(table, 1, collatorOrder);
     }
 
+    // Columns of other scripts, mostly unique, with some Latin, case variants,
+    // duplicates and shared starts: the texts the weights do not know.
+    void otherScriptsEqualCollator_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("entries");
+        for (const QString &locale : {u"en_US"_s, u"ru_RU"_s, u"el_GR"_s, u"ja_JP"_s, u"ko_KR"_s,
+                                      u"zh_CN"_s, u"sv_SE"_s, u"C"_s})
+            QTest::newRow(qPrintable(locale)) << locale << 3000;
+        QTest::newRow("en_US two threads") << u"en_US"_s << 45000;
+    }
+    void otherScriptsEqualCollator() {
+        QFETCH(QString, locale);
+        QFETCH(int, entries);
+        QLocale::setDefault(QLocale(locale));
+        const QStringList scripts[] = {
+            {u"\u0430"_s, u"\u0410"_s, u"\u0431"_s, u"\u0451"_s, u"\u0435"_s, u"\u0416"_s,
+             u"\u044f"_s, u"\u0439"_s, u"\u0438"_s},
+            {u"\u03b1"_s, u"\u0391"_s, u"\u03ac"_s, u"\u03b2"_s, u"\u03c9"_s, u"\u03ce"_s,
+             u"\u03c2"_s, u"\u03c3"_s},
+            {u"\u4e2d"_s, u"\u6587"_s, u"\u5b57"_s, u"\u65e5"_s, u"\u672c"_s, u"\u3042"_s,
+             u"\u30a2"_s, u"\u304b"_s, u"\u30ab"_s},
+            {u"\uac00"_s, u"\ud55c"_s, u"\uae00"_s, u"\u1100\u1161"_s, u"\ub098"_s},
+            {u"\U0001F600"_s, u"\U0001F601"_s, u"\u2764"_s, u"\U0001F44D\U0001F3FD"_s},
+            {u"a"_s, u"B"_s, u"\u00e9"_s, u" "_s, u"-"_s, u"1"_s, u"10"_s, u"9"_s}};
+        QRandomGenerator random(41);
+        Table table;
+        table.addColumn(u"Row"_s);
+        table.addColumn(u"Key"_s);
+        QStringList made;
+        for (int row = 0; row < entries; ++row) {
+            QString text;
+            const int kind = int(random.bounded(10));
+            if (kind == 0 && !made.isEmpty()) {
+                text = made[random.bounded(int(made.size()))];
+            } else if (kind == 1 && !made.isEmpty()) {
+                text = made[random.bounded(int(made.size()))].toUpper();
+            } else {
+                const QStringList &script = scripts[random.bounded(6)];
+                if (kind == 2 && !made.isEmpty())
+                    text = made[random.bounded(int(made.size()))];
+                for (int i = 0, n = 1 + int(random.bounded(12)); i < n; ++i) {
+                    const QStringList &from = random.bounded(8) == 0 ? scripts[5] : script;
+                    text += from[random.bounded(int(from.size()))];
+                }
+            }
+            made.append(text);
+            table.addEntry(QStringList{QString::number(row), text});
+        }
+        compareBothWays(table, 1, collatorOrder);
+    }
+
     // The same texts in long runs of duplicates, as in a column of names.
     void manyDuplicatesEqualCollator() {
         QLocale::setDefault(QLocale(u"en_US"_s));
@@ -477,6 +528,12 @@ private Q_SLOTS:
                                     u"13:45"_s,
                                     u"2023-12-31T22:00:00"_s,
                                     u"12/31/23"_s,
+                                    u"9/17/2003 8:50 PM"_s,
+                                    u"9/17/2003 8:50 AM"_s,
+                                    u"9/17/03 12:50 AM"_s,
+                                    u"17.09.03 20:50"_s,
+                                    u"17.09.2003 08:50"_s,
+                                    u"17/09/2003 20:50"_s,
                                     u"99999999999999999999"_s,
                                     u"0.1"_s,
                                     u"0.10000000000000001"_s};
@@ -510,6 +567,52 @@ private Q_SLOTS:
                 text.insert(random.bounded(text.size() + 1), pieces[random.bounded(pieces.size())]);
             const std::optional<double> want = sortkeys::numberValue(text, loc);
             const std::optional<double> got = reader.value(text.toUtf8());
+            QVERIFY2(got.has_value() == want.has_value(), qPrintable(text));
+            if (want)
+                QVERIFY2(*got == *want, qPrintable(text));
+        }
+    }
+
+    // Dates and times in the locale's formats, whole and damaged: reading the bytes
+    // gives what the general reading of the text gives.
+    void dateReaderEqualsGeneralWay_data() {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale :
+             {u"en_US"_s, u"de_DE"_s, u"fr_FR"_s, u"en_GB"_s, u"sv_SE"_s, u"fr_CA"_s, u"hu_HU"_s,
+              u"ja_JP"_s, u"ko_KR"_s, u"zh_CN"_s, u"el_GR"_s, u"ar_EG"_s, u"hi_IN"_s, u"C"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void dateReaderEqualsGeneralWay() {
+        QFETCH(QString, locale);
+        const QLocale loc(locale);
+        const sortkeys::DateReader reader(loc);
+        const QString formats[] = {
+            loc.dateFormat(QLocale::ShortFormat),
+            loc.dateFormat(QLocale::ShortFormat) + u' ' + loc.timeFormat(QLocale::ShortFormat),
+            loc.dateFormat(QLocale::ShortFormat).replace(u"yyyy"_s, u"yy"_s),
+            loc.dateFormat(QLocale::ShortFormat).replace(u"yy"_s, u"yyyy"_s) + u' ' +
+                loc.timeFormat(QLocale::ShortFormat)};
+        const QString pieces = u"0123456789/.: -APMapm\u00a0"_s + loc.pmText();
+        QRandomGenerator random(29);
+        for (int i = 0; i < 1500; ++i) {
+            const QDate date = QDate(1900, 1, 1).addDays(random.bounded(73000));
+            const QTime time(random.bounded(24), random.bounded(60));
+            QString text = loc.toString(QDateTime(date, time), formats[random.bounded(4)]);
+            switch (random.bounded(4)) {
+            case 0:
+                text.insert(random.bounded(text.size() + 1), pieces[random.bounded(pieces.size())]);
+                break;
+            case 1:
+                text.remove(random.bounded(text.size()), 1);
+                break;
+            case 2:
+                text[random.bounded(text.size())] = pieces[random.bounded(pieces.size())];
+                break;
+            default:
+                break;
+            }
+            const std::optional<double> want = reader.value(QStringView(text));
+            const std::optional<double> got = reader.value(QByteArrayView(text.toUtf8()));
             QVERIFY2(got.has_value() == want.has_value(), qPrintable(text));
             if (want)
                 QVERIFY2(*got == *want, qPrintable(text));

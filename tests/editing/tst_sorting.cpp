@@ -103,16 +103,80 @@ private Q_SLOTS:
         QTest::newRow("no such day") << u"en_US"_s << u"2/30/2024"_s << false << 0.0;
         QTest::newRow("number") << u"en_US"_s << u"42"_s << false << 0.0;
         QTest::newRow("number that could be an hour") << u"en_US"_s << u"10"_s << false << 0.0;
+        // The locale's own date and time, as the fast reading of bytes meets them.
+        const QDate september(2003, 9, 17);
+        QTest::newRow("US date and time")
+            << u"en_US"_s << u"9/17/2003 8:50 PM"_s << true << msecs(september, QTime(20, 50));
+        QTest::newRow("US date and time, two-digit year, lower case")
+            << u"en_US"_s << u"09/17/03 8:50 pm"_s << true << msecs(september, QTime(20, 50));
+        QTest::newRow("midnight hour")
+            << u"en_US"_s << u"9/17/2003 12:05 AM"_s << true << msecs(september, QTime(0, 5));
+        QTest::newRow("noon hour")
+            << u"en_US"_s << u"9/17/2003 12:05 PM"_s << true << msecs(september, QTime(12, 5));
+        QTest::newRow("hour 0 in twelve-hour time")
+            << u"en_US"_s << u"9/17/2003 0:50 PM"_s << true << msecs(september, QTime(12, 50));
+        QTest::newRow("hour 13 in twelve-hour time")
+            << u"en_US"_s << u"9/17/2003 13:50 PM"_s << false << 0.0;
+        QTest::newRow("no-break blanks around and within")
+            << u"en_US"_s << u"\u00a09/17/2003\u202f8:50\u00a0PM "_s << true
+            << msecs(september, QTime(20, 50));
+        QTest::newRow("year 1929 by two digits")
+            << u"en_US"_s << u"1/2/29"_s << true << msecs(QDate(2029, 1, 2));
+        QTest::newRow("year 1930 by two digits")
+            << u"en_US"_s << u"1/2/30"_s << true << msecs(QDate(1930, 1, 2));
+        QTest::newRow("minutes of one digit")
+            << u"en_US"_s << u"9/17/2003 8:5 PM"_s << false << 0.0;
+        QTest::newRow("seconds with no time zone")
+            << u"en_US"_s << u"9/17/2003 8:50:10 PM"_s << false << 0.0;
+        QTest::newRow("German date and time")
+            << u"de_DE"_s << u"17.09.03 20:50"_s << true << msecs(september, QTime(20, 50));
+        QTest::newRow("German day of one digit") << u"de_DE"_s << u"7.09.03"_s << false << 0.0;
+        QTest::newRow("no such day in the locale's format")
+            << u"de_DE"_s << u"31.09.2003"_s << false << 0.0;
+        QTest::newRow("Swedish, the ISO order")
+            << u"sv_SE"_s << u"2003-09-17 20:50"_s << true << msecs(september, QTime(20, 50));
+        QTest::newRow("Korean, marker first")
+            << u"ko_KR"_s << u"03. 9. 17. 오후 8:50"_s << true << msecs(september, QTime(20, 50));
+        QTest::newRow("Canadian French, quoted letters")
+            << u"fr_CA"_s << u"2003-09-17 20 h 50"_s << true << msecs(september, QTime(20, 50));
     }
     void dateValue() {
         QFETCH(QString, locale);
         QFETCH(QString, text);
         QFETCH(bool, isDate);
         QFETCH(double, value);
-        const std::optional<double> got = sortkeys::dateValue(text, QLocale(locale));
-        QCOMPARE(got.has_value(), isDate);
-        if (isDate)
-            QCOMPARE(*got, value);
+        // Read as a text, and from the bytes as a sort reads it: the same.
+        const QByteArray utf8 = text.toUtf8();
+        for (const std::optional<double> &got :
+             {sortkeys::dateValue(text, QLocale(locale)),
+              sortkeys::DateReader(QLocale(locale)).value(QByteArrayView(utf8))}) {
+            QCOMPARE(got.has_value(), isDate);
+            if (isDate)
+                QCOMPARE(*got, value);
+        }
+    }
+
+    // Texts in the locale's short formats are read from their bytes, not by trying
+    // the locale's formats one by one.
+    void readsLocaleFormatsFromBytes_data() {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale : {u"en_US"_s, u"de_DE"_s, u"fr_FR"_s, u"en_GB"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void readsLocaleFormatsFromBytes() {
+        QFETCH(QString, locale);
+        const QLocale loc(locale);
+        const sortkeys::DateReader reader(loc);
+        const QDateTime moment(QDate(2003, 9, 17), QTime(20, 50));
+        for (const QString &format :
+             {loc.dateFormat(QLocale::ShortFormat),
+              loc.dateFormat(QLocale::ShortFormat) + u' ' + loc.timeFormat(QLocale::ShortFormat)}) {
+            const QString text = loc.toString(moment, format);
+            std::optional<double> value;
+            QVERIFY2(reader.readBytes(text.toUtf8(), value), qPrintable(text));
+            QVERIFY(value.has_value());
+            QCOMPARE(*value, *reader.value(QStringView(text)));
+        }
     }
 
     void sortsByType_data() {
