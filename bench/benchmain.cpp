@@ -153,7 +153,8 @@ int main(int argc, char **argv) {
     const QCommandLineOption workOption(
         u"work"_s,
         u"Work to time: open, open-window, sort-text, sort-number, save, write, undo-delete-all, "
-        u"undo-sort, recovery-stall."_s,
+        u"undo-sort, recovery-stall, find-plain, find-caseless, find-accented, find-regex, "
+        u"filter, replace-all."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
     const QCommandLineOption kindsOption(

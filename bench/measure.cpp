@@ -1,7 +1,9 @@
 #include "measure.h"
 
 #include "editing/sorting.h"
+#include "search/tablesearch.h"
 #include "table/commands/deleteallentriescommand.h"
+#include "table/commands/replacecommand.h"
 #include "table/commands/sortcommand.h"
 #include "table/recoverycopy.h"
 #include "table/table.h"
@@ -27,6 +29,20 @@ using namespace Qt::StringLiterals;
 // The columns of a generated table the sorts use (see tablegenerator.h).
 constexpr int nameColumn = 0;
 constexpr int integerColumn = 2;
+
+// The question of each find work, in every column.
+FindQuery findQuery(Work work) {
+    switch (work) {
+    case Work::FindCaseless:
+        return FindQuery{u"LYON"_s, -1, false, false, false};
+    case Work::FindAccented:
+        return FindQuery{u"z\u00dcrich"_s, -1, false, false, false};
+    case Work::FindRegex:
+        return FindQuery{u"^Mal.ga$"_s, -1, true, false, true};
+    default:
+        return FindQuery{u"Lyon"_s, -1, true, false, false};
+    }
+}
 constexpr int sortKindsIntegerColumn = 5;
 
 // A field of /proc/self/status in bytes, or -1 where the system has none.
@@ -169,15 +185,29 @@ QString workName(Work work) {
         return u"sort-long"_s;
     case Work::SortTwice:
         return u"sort-twice"_s;
+    case Work::FindPlain:
+        return u"find-plain"_s;
+    case Work::FindCaseless:
+        return u"find-caseless"_s;
+    case Work::FindAccented:
+        return u"find-accented"_s;
+    case Work::FindRegex:
+        return u"find-regex"_s;
+    case Work::Filter:
+        return u"filter"_s;
+    case Work::ReplaceAll:
+        return u"replace-all"_s;
     }
     return {};
 }
 
 bool workFromName(const QString &name, Work &work) {
-    for (Work w :
-         {Work::Open, Work::SortText, Work::SortNumber, Work::Save, Work::Write, Work::OpenWindow,
-          Work::UndoDeleteAll, Work::UndoSort, Work::RecoveryStall, Work::SortUnique,
-          Work::SortForeign, Work::SortMoment, Work::SortDay, Work::SortLong, Work::SortTwice}) {
+    for (Work w : {Work::Open,          Work::SortText,     Work::SortNumber,    Work::Save,
+                   Work::Write,         Work::OpenWindow,   Work::UndoDeleteAll, Work::UndoSort,
+                   Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
+                   Work::SortDay,       Work::SortLong,     Work::SortTwice,     Work::FindPlain,
+                   Work::FindCaseless,  Work::FindAccented, Work::FindRegex,     Work::Filter,
+                   Work::ReplaceAll}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -258,6 +288,49 @@ Measurement measure(Work work, const QString &file) {
     case Work::OpenWindow:
         m.error = u"the window is measured by its own process"_s;
         break;
+    case Work::FindPlain:
+    case Work::FindCaseless:
+    case Work::FindAccented:
+    case Work::FindRegex: {
+        const FindQuery query = findQuery(work);
+        timer.restart();
+        const FieldMatcher matcher(query);
+        const std::vector<qsizetype> found = findMatchingEntries(table, matcher);
+        m.seconds = double(timer.nsecsElapsed()) / 1e9;
+        m.matches = qsizetype(found.size());
+        break;
+    }
+    case Work::Filter:
+    case Work::ReplaceAll: {
+        TableModel model;
+        model.resetWith([&](Table &t) { t = std::move(table); });
+        const FindQuery query = findQuery(Work::FindPlain);
+        resetPeakResident();
+        baseline = residentBytes();
+        timer.restart();
+        const FieldMatcher matcher(query);
+        std::vector<qsizetype> found = findMatchingEntries(model.table(), matcher);
+        m.matches = qsizetype(found.size());
+        if (work == Work::Filter) {
+            model.setFilter(std::move(found));
+        } else {
+            // As Replace all does: the new texts of every matching entry, one step.
+            std::vector<QStringList> fields;
+            fields.reserve(found.size());
+            const int columns = model.table().columnCount();
+            for (qsizetype row : found) {
+                QStringList texts = model.table().fields(row);
+                for (int c = 0; c < columns && c < texts.size(); ++c) {
+                    if (matcher.matchesField(model.table().rawField(row, c)))
+                        texts[c] = matcher.replaced(texts[c], u"Lugdunum"_s, nullptr);
+                }
+                fields.push_back(std::move(texts));
+            }
+            model.push(new ReplaceCommand(model, std::move(found), std::move(fields)));
+        }
+        m.seconds = double(timer.nsecsElapsed()) / 1e9;
+        break;
+    }
     case Work::UndoDeleteAll:
     case Work::UndoSort:
     case Work::RecoveryStall: {
@@ -300,6 +373,7 @@ QByteArray toJson(const Measurement &m) {
     o[u"peakBytes"_s] = double(m.peakBytes);
     o[u"entries"_s] = double(m.entries);
     o[u"identical"_s] = m.identical;
+    o[u"matches"_s] = double(m.matches);
     if (!m.error.isEmpty())
         o[u"error"_s] = m.error;
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -316,6 +390,7 @@ Measurement fromJson(const QByteArray &json) {
     m.peakBytes = qint64(o[u"peakBytes"_s].toDouble(-1));
     m.entries = qsizetype(o[u"entries"_s].toDouble());
     m.identical = o[u"identical"_s].toBool(true);
+    m.matches = qsizetype(o[u"matches"_s].toDouble(-1));
     m.error = o[u"error"_s].toString();
     return m;
 }

@@ -25,6 +25,13 @@ enum class Work {
     SortDay,     // a Date column of dates as en_US writes them
     SortLong,    // long texts sharing long starts
     SortTwice,   // the number column, after a sort by the unique texts
+    // Finding in every column of the generated table, as the find bar does:
+    FindPlain,    // a plain text, case counting ("Lyon")
+    FindCaseless, // the same without regard to case ("LYON")
+    FindAccented, // a text beyond ASCII without regard to case ("zÜrich")
+    FindRegex,    // a regular expression ("^Mal.ga$")
+    Filter,       // the plain text's matches made the model's filter
+    ReplaceAll,   // every "Lyon" replaced, as one undo step
 };
 
 QString workName(Work work);
@@ -32,10 +39,11 @@ bool workFromName(const QString &name, Work &work);
 
 struct Measurement {
     double seconds = -1;
-    qint64 peakBytes = -1; // peak resident memory above the program with an empty table
-    qsizetype entries = 0; // entries in the table, as a check
-    bool identical = true; // for a save: the written file equals the one read
-    QString error;         // empty when the work ran
+    qint64 peakBytes = -1;  // peak resident memory above the program with an empty table
+    qsizetype entries = 0;  // entries in the table, as a check
+    bool identical = true;  // for a save: the written file equals the one read
+    qsizetype matches = -1; // for a find: the entries that match, to set beside grep -c
+    QString error;          // empty when the work ran
 };
 
 // Runs `work` on `file` in this process and measures it. Sorting needs the table read

@@ -94,6 +94,15 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
         return 0.2;
     case Work::RecoveryStall:
         return 0.05;
+    case Work::FindPlain:
+    case Work::FindCaseless:
+    case Work::FindAccented:
+    case Work::Filter:
+        return large ? 1.0 : 0.1;
+    case Work::FindRegex:
+        return large ? -1 : 1.0;
+    case Work::ReplaceAll:
+        return large ? -1 : 1.0;
     default:
         break;
     }
@@ -113,6 +122,7 @@ void Report::add(const benchdata::TableShape &shape, const QString &encoding, qi
     qint64 peak = -1;
     bool identical = true;
     qsizetype entries = -1;
+    qsizetype matches = -1;
     for (const Measurement &m : samples) {
         if (!m.error.isEmpty()) {
             error = m.error;
@@ -122,7 +132,10 @@ void Report::add(const benchdata::TableShape &shape, const QString &encoding, qi
         peak = std::max(peak, m.peakBytes);
         identical = identical && m.identical;
         entries = m.entries;
+        matches = m.matches;
     }
+    if (matches >= 0)
+        r[u"matches"_s] = double(matches);
     if (entries >= 0 && entries != shape.entries)
         error = u"read %1 entries of %2"_s.arg(entries).arg(shape.entries);
     if (!identical)

@@ -41,25 +41,48 @@ qsizetype findAsciiCaseless(QByteArrayView hay, QByteArrayView lower) {
     const char first = lower[0];
     const char firstUpper = (first >= 'a' && first <= 'z') ? char(first - 0x20) : first;
     const char *const begin = hay.data();
-    const char *const last = begin + (hay.size() - n); // the last place a match can start
-    const char *p = begin;
-    while (p <= last) {
-        // The next place either case of the first letter stands.
-        const size_t span = size_t(last - p) + 1;
-        const auto *lowerAt = static_cast<const char *>(std::memchr(p, first, span));
-        const auto *upperAt = firstUpper == first
-                                  ? nullptr
-                                  : static_cast<const char *>(std::memchr(p, firstUpper, span));
+    const char *const end = begin + (hay.size() - n) + 1; // past the last place a match can start
+    // The next place of each case of the first letter, each looked for again only once
+    // passed, so that neither is searched for twice over the same bytes.
+    auto next = [&](const char *from, char c) {
+        return from < end ? static_cast<const char *>(std::memchr(from, c, size_t(end - from)))
+                          : nullptr;
+    };
+    const char *lowerAt = next(begin, first);
+    const char *upperAt = firstUpper == first ? nullptr : next(begin, firstUpper);
+    while (lowerAt || upperAt) {
         const char *at =
             lowerAt && upperAt ? std::min(lowerAt, upperAt) : (lowerAt ? lowerAt : upperAt);
-        if (!at)
-            return -1;
         qsizetype k = 1;
         while (k < n && asciiLower(at[k]) == lower[k])
             ++k;
         if (k == n)
             return at - begin;
-        p = at + 1;
+        if (at == lowerAt)
+            lowerAt = next(at + 1, first);
+        else
+            upperAt = next(at + 1, firstUpper);
+    }
+    return -1;
+}
+
+// Where `needle` first stands in `hay`, or -1: the first byte by memchr, the rest
+// compared, which for the short texts of a field is quicker than setting up a
+// general search for every entry.
+qsizetype findExact(QByteArrayView hay, QByteArrayView needle) {
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return 0;
+    if (hay.size() < n)
+        return -1;
+    const char *const begin = hay.data();
+    const char *const end = begin + (hay.size() - n) + 1;
+    for (const char *p = begin; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, needle[0], size_t(end - p)));
+        if (!p)
+            return -1;
+        if (std::memcmp(p + 1, needle.data() + 1, size_t(n - 1)) == 0)
+            return p - begin;
     }
     return -1;
 }
@@ -108,6 +131,7 @@ FieldMatcher::FieldMatcher(const FindQuery &query) : m_query(query) {
     m_folded = query.matchCase ? query.text : query.text.toCaseFolded();
     m_bytes = m_folded.toUtf8();
     m_asciiOnly = isAscii(m_bytes);
+    m_foldsFromBeyondAscii = !query.matchCase && (m_bytes.contains('k') || m_bytes.contains('s'));
     qsizetype runStart = 0;
     for (qsizetype i = 0; i <= m_bytes.size(); ++i) {
         if (i == m_bytes.size() || (m_bytes[i] & 0x80)) {
@@ -120,8 +144,8 @@ FieldMatcher::FieldMatcher(const FindQuery &query) : m_query(query) {
 
 bool FieldMatcher::containsPlain(QByteArrayView hay) const {
     if (m_query.matchCase)
-        return QByteArrayView(hay).indexOf(m_bytes) >= 0;
-    const bool folding = holdsFoldingToAscii(hay);
+        return findExact(hay, m_bytes) >= 0;
+    const bool folding = m_foldsFromBeyondAscii && holdsFoldingToAscii(hay);
     if (m_asciiOnly && !folding)
         return findAsciiCaseless(hay, m_bytes) >= 0;
     // Any match holds the text's ASCII part as it is, but for case.
@@ -157,6 +181,21 @@ int FieldMatcher::matchingColumn(QByteArrayView line, int columns, int from) con
             return -1;
         return matchesField(fieldOfLine(line, m_query.column)) ? m_query.column : -1;
     }
+    if (m_query.regularExpression) {
+        // The line turned into text once; each field matched where it stands in it.
+        const QString text = textencoding::fromUtf8Text(line);
+        qsizetype start = 0;
+        for (int k = 0; k < columns; ++k) {
+            const qsizetype tab = start <= text.size() ? text.indexOf(u'\t', start) : -1;
+            const qsizetype end = tab < 0 ? text.size() : tab;
+            const QStringView field =
+                start <= text.size() ? QStringView(text).sliced(start, end - start) : QStringView();
+            if (k >= from && m_expression.match(field).hasMatch())
+                return k;
+            start = tab < 0 ? text.size() + 1 : tab + 1;
+        }
+        return -1;
+    }
     int found = -1;
     forEachField(line, columns, [&](int k, QByteArrayView field) {
         if (k >= from && matchesField(field))
@@ -178,9 +217,10 @@ bool FieldMatcher::matchesLine(QByteArrayView line, int columns) const {
         return false;
     // The whole line at once: a text without TAB never spans two fields. Fields past
     // the last column are neither shown nor saved, so a match there does not count.
-    if (m_query.matchCase || (m_asciiOnly && !holdsFoldingToAscii(line))) {
-        const qsizetype at = m_query.matchCase ? QByteArrayView(line).indexOf(m_bytes)
-                                               : findAsciiCaseless(line, m_bytes);
+    if (m_query.matchCase ||
+        (m_asciiOnly && !(m_foldsFromBeyondAscii && holdsFoldingToAscii(line)))) {
+        const qsizetype at =
+            m_query.matchCase ? findExact(line, m_bytes) : findAsciiCaseless(line, m_bytes);
         return at >= 0 && columnAt(line, at) < columns;
     }
     return matchingColumn(line, columns) >= 0;

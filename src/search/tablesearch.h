@@ -61,6 +61,8 @@ private:
     QByteArray m_bytes;       // the text (folded) as UTF-8
     QByteArray m_asciiRun;    // longest run of ASCII in m_bytes: any match holds it
     bool m_asciiOnly = false; // m_bytes is all ASCII
+    // Holds "k" or "s", which the Kelvin sign and the long s fold to.
+    bool m_foldsFromBeyondAscii = false;
     QRegularExpression m_expression;
 };
 
