@@ -2,6 +2,7 @@
 #include "dialogfixture.h"
 #include "fakesystem.h"
 #include "settings/fixedtexts.h"
+#include "urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -12,15 +13,6 @@
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
-
-// Catches what the program asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class TestAboutDialog : public QObject {
     Q_OBJECT

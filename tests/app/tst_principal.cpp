@@ -1,4 +1,5 @@
 #include "scriptedprompts.h"
+#include "urlcatcher.h"
 
 #include "app/principal.h"
 #include "app/statuspanels.h"
@@ -75,15 +76,6 @@ QStringList menuLayout(const principal &window) {
     }
     return out;
 }
-
-// Catches what the program asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 } // namespace
 
