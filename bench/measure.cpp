@@ -317,15 +317,9 @@ Measurement measure(Work work, const QString &file) {
             // As Replace all does: the new texts of every matching entry, one step.
             std::vector<QStringList> fields;
             fields.reserve(found.size());
-            const int columns = model.table().columnCount();
-            for (qsizetype row : found) {
-                QStringList texts = model.table().fields(row);
-                for (int c = 0; c < columns && c < texts.size(); ++c) {
-                    if (matcher.matchesField(model.table().rawField(row, c)))
-                        texts[c] = matcher.replaced(texts[c], u"Lugdunum"_s, nullptr);
-                }
-                fields.push_back(std::move(texts));
-            }
+            for (qsizetype row : found)
+                fields.push_back(
+                    replacedFields(model.table(), row, matcher, u"Lugdunum"_s, -1, nullptr));
             model.push(new ReplaceCommand(model, std::move(found), std::move(fields)));
         }
         m.seconds = double(timer.nsecsElapsed()) / 1e9;

@@ -1,9 +1,9 @@
 #include "findcommands.h"
 
-#include "app/windowcontext.h"
 #include "table/commands/replacecommand.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
+#include "table/windowcontext.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -189,25 +189,6 @@ void FindCommands::go(bool forward) {
                              : QString());
 }
 
-QStringList FindCommands::replacedFields(qsizetype row, int onlyColumn, int *count) const {
-    const Table &table = m_context.model->table();
-    const FieldMatcher &matcher = m_controller.matcher();
-    QStringList fields = table.fields(row);
-    *count = 0;
-    const int columns = table.columnCount();
-    for (int c = matcher.matchingColumn(table.rawLine(row), columns); c >= 0;
-         c = matcher.matchingColumn(table.rawLine(row), columns, c + 1)) {
-        if (onlyColumn >= 0 && c != onlyColumn)
-            continue;
-        int found = 0;
-        while (fields.size() <= c)
-            fields.append(QString());
-        fields[c] = matcher.replaced(fields[c], m_bar.replacement(), &found);
-        *count += found;
-    }
-    return fields;
-}
-
 void FindCommands::replaceCurrent() {
     if (m_controller.isRunning())
         return;
@@ -220,7 +201,8 @@ void FindCommands::replaceCurrent() {
         const bool cellMatches =
             column >= 0 && m_controller.matcher().matchesField(table.rawField(row, column));
         int count = 0;
-        QStringList fields = replacedFields(row, cellMatches ? column : -1, &count);
+        QStringList fields = replacedFields(table, row, m_controller.matcher(), m_bar.replacement(),
+                                            cellMatches ? column : -1, &count);
         if (count > 0) {
             m_context.model->push(new ReplaceCommand(*m_context.model, {row}, {std::move(fields)}));
             // The answer is asked for again; the walk goes on from here once it comes.
@@ -239,7 +221,8 @@ void FindCommands::replaceEverywhere() {
     int total = 0;
     for (qsizetype row : m_controller.matches()) {
         int count = 0;
-        QStringList replaced = replacedFields(row, -1, &count);
+        QStringList replaced = replacedFields(m_context.model->table(), row, m_controller.matcher(),
+                                              m_bar.replacement(), -1, &count);
         if (count == 0)
             continue;
         rows.push_back(row);

@@ -38,9 +38,6 @@ private:
     void filterToggled(bool on);
     // Shows only the matches, or every entry, keeping the current entry where it can.
     void applyFilter();
-    // The entry's texts with the matches in the query's columns replaced; `count` is
-    // told how many, `onlyColumn` (when not -1) limits it to one column.
-    QStringList replacedFields(qsizetype row, int onlyColumn, int *count) const;
 
     WindowContext &m_context;
     FindBar &m_bar;

@@ -5,7 +5,7 @@
 #include "settings/kepttexts.h"
 #include "settings/optionsdialog.h"
 #include "statuspanels.h"
-#include "windowcontext.h"
+#include "table/windowcontext.h"
 
 #include <QDeadlineTimer>
 #include <QMainWindow>

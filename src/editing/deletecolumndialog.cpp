@@ -1,6 +1,6 @@
 #include "deletecolumndialog.h"
 
-#include "app/windowcontext.h"
+#include "table/windowcontext.h"
 #include "table/commands/deletecolumncommand.h"
 
 #include <QComboBox>

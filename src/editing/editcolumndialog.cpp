@@ -1,6 +1,6 @@
 #include "editcolumndialog.h"
 
-#include "app/windowcontext.h"
+#include "table/windowcontext.h"
 #include "table/commands/renamecolumncommand.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "entrydialog.h"
 
-#include "app/windowcontext.h"
+#include "table/windowcontext.h"
 #include "table/commands/addentrycommand.h"
 #include "table/commands/editentrycommand.h"
 

@@ -252,6 +252,26 @@ QString FieldMatcher::replaced(const QString &field, const QString &replacement,
     return out;
 }
 
+QStringList replacedFields(const Table &table, qsizetype row, const FieldMatcher &matcher,
+                           const QString &replacement, int onlyColumn, int *count) {
+    QStringList fields = table.fields(row);
+    int total = 0;
+    const int columns = table.columnCount();
+    for (int c = matcher.matchingColumn(table.rawLine(row), columns); c >= 0;
+         c = matcher.matchingColumn(table.rawLine(row), columns, c + 1)) {
+        if (onlyColumn >= 0 && c != onlyColumn)
+            continue;
+        int found = 0;
+        while (fields.size() <= c)
+            fields.append(QString());
+        fields[c] = matcher.replaced(fields[c], replacement, &found);
+        total += found;
+    }
+    if (count)
+        *count = total;
+    return fields;
+}
+
 std::vector<qsizetype> findMatchingEntries(const Table &table, const FieldMatcher &matcher,
                                            SearchControl *control) {
     const qsizetype entries = table.entryCount();

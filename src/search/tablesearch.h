@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <vector>
@@ -65,6 +66,11 @@ private:
     bool m_foldsFromBeyondAscii = false;
     QRegularExpression m_expression;
 };
+
+// The entry's texts with the matches replaced in the query's columns (only in
+// `onlyColumn` when that is not -1); `count` is told how many were replaced.
+QStringList replacedFields(const Table &table, qsizetype row, const FieldMatcher &matcher,
+                           const QString &replacement, int onlyColumn, int *count);
 
 // Told from the worker how far a search is and whether to stop.
 struct SearchControl {

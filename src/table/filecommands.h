@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowcontext.h"
+#include "table/windowcontext.h"
 
 #include <QObject>
 #include <QString>

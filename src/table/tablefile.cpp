@@ -1,4 +1,5 @@
 #include "tablefile.h"
+#include "tablefileparts.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -36,32 +37,17 @@
 
 namespace velmora::tablefile {
 
+using namespace parts;
+
 namespace {
 
 using namespace Qt::StringLiterals;
 
-// Why a read or save failed, in the words of the run-time errors these files have
-// always been reported with; a message adds the details and the path.
-namespace reason {
-constexpr QStringView pathNotFound = u"Path not found";
-constexpr QStringView fileNotFound = u"File not found";
-constexpr QStringView permissionDenied = u"Permission denied";
-constexpr QStringView pathFileAccess = u"Path/File access error";
-constexpr QStringView inputPastEnd = u"Input past end of file";
-constexpr QStringView deviceIo = u"Device I/O error";
-constexpr QStringView outOfMemory = u"Out of memory";
-constexpr QStringView outOfStringSpace = u"Out of string space";
-constexpr QStringView overflow = u"Overflow";
-} // namespace reason
-
 constexpr qint64 readChunk = qint64(64) << 20;
 // A read someone watches comes in smaller pieces, so that its progress moves.
 constexpr qint64 watchedReadChunk = qint64(16) << 20;
-// Output goes to the device in pieces of this size, made while the previous one is written.
-constexpr qsizetype writeChunk = qsizetype(4) << 20;
 // Below this much work one thread does it all: a second costs more than it saves.
 constexpr qsizetype parallelBytes = qsizetype(1) << 20;
-constexpr qsizetype parallelRows = 20000;
 
 // Runs `first` here and `second` on a helper thread; returns when both are done.
 template <typename First, typename Second> void runOnTwo(First &&first, Second &&second) {
@@ -101,31 +87,6 @@ const char *findLineBreak(const char *from, const char *end) {
             return p;
     }
     return end;
-}
-
-qsizetype countByte(const char *from, const char *end, char byte) {
-    qsizetype count = 0;
-    const char *p = from;
-#if defined(__SSE2__)
-    // Matches are counted per byte lane and summed now and then.
-    const __m128i wanted = _mm_set1_epi8(byte);
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lanes = zero;
-    __m128i sums = zero;
-    int blocks = 0;
-    for (; p + 16 <= end; p += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, wanted));
-        if (++blocks == 255) {
-            sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
-            lanes = zero;
-            blocks = 0;
-        }
-    }
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
-    count = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-#endif
-    return count + std::count(p, end, byte);
 }
 
 // Just past the end of the line that holds `at`: past its CR, or its CR LF, or its LF
@@ -199,6 +160,35 @@ void widenToUtf8(QByteArray &bytes, qsizetype split, qsizetype growthBefore,
         });
 }
 
+} // namespace
+
+namespace parts {
+
+qsizetype countByte(const char *from, const char *end, char byte) {
+    qsizetype count = 0;
+    const char *p = from;
+#if defined(__SSE2__)
+    // Matches are counted per byte lane and summed now and then.
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = zero;
+    __m128i sums = zero;
+    int blocks = 0;
+    for (; p + 16 <= end; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, wanted));
+        if (++blocks == 255) {
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+            lanes = zero;
+            blocks = 0;
+        }
+    }
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+    count = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+#endif
+    return count + std::count(p, end, byte);
+}
+
 FileResult openFailure(const QString &path, const QFileDevice &file) {
     const QFileInfo info(path);
     if (file.error() == QFileDevice::PermissionsError)
@@ -208,187 +198,7 @@ FileResult openFailure(const QString &path, const QFileDevice &file) {
     return FileResult::failure(describe(file.errorString(), path));
 }
 
-qsizetype countTabs(QByteArrayView line) {
-    return countByte(line.data(), line.data() + line.size(), '\t');
-}
-
-// Copies UTF-8 to `dst`, in Windows-1252 where asked; returns the end of the copy.
-char *copyText(QByteArrayView utf8, char *dst, bool toWindows1252) {
-    if (toWindows1252)
-        return textencoding::utf8ToWindows1252(utf8, dst);
-    std::memcpy(dst, utf8.data(), size_t(utf8.size()));
-    return dst + utf8.size();
-}
-
-// Most bytes an entry line takes in file form.
-qsizetype entryLineBound(QByteArrayView line, int columns, qsizetype eolSize) {
-    return line.size() + std::max(columns, 1) + eolSize;
-}
-
-// The entry's line in file form, without its line end: exactly `columns` fields each
-// followed by TAB (own text and TAB when there are no columns).
-char *formatEntryLine(QByteArrayView line, int columns, char *dst, bool toWindows1252) {
-    // A line as read from a file of this table holds the fields and a final TAB already.
-    if (columns > 0 && line.endsWith('\t') && countTabs(line) == columns)
-        return copyText(line, dst, toWindows1252);
-    const int fields = std::max(columns, 1);
-    qsizetype start = 0;
-    for (int f = 0; f < fields; ++f) {
-        if (start <= line.size()) {
-            const void *tab = std::memchr(line.data() + start, '\t', size_t(line.size() - start));
-            const qsizetype end = tab ? static_cast<const char *>(tab) - line.data() : line.size();
-            dst = copyText(line.sliced(start, end - start), dst, toWindows1252);
-            start = tab ? end + 1 : line.size() + 1;
-        }
-        *dst++ = '\t';
-    }
-    return dst;
-}
-
-// One piece of output: the file form of a run of entries.
-struct Piece {
-    std::unique_ptr<char[]> bytes;
-    qsizetype capacity = 0;
-    qsizetype size = 0;
-};
-
-struct LineFormat {
-    int columns;
-    bool toWindows1252;
-    QByteArrayView eol;
-};
-
-// Cuts the entries into runs of about writeChunk bytes of output: run k is the
-// entries [starts[k], starts[k + 1]).
-std::vector<qsizetype> pieceStarts(const Table &table, const LineFormat &format) {
-    std::vector<qsizetype> starts{0};
-    qsizetype bytes = 0;
-    const qsizetype entries = table.entryCount();
-    for (qsizetype row = 0; row < entries; ++row) {
-        bytes += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
-        if (bytes >= writeChunk) {
-            starts.push_back(row + 1);
-            bytes = 0;
-        }
-    }
-    if (starts.back() != entries)
-        starts.push_back(entries);
-    return starts;
-}
-
-// Fills `piece` with the file form of the entries [first, last).
-void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFormat &format,
-               Piece &piece) {
-    qsizetype bound = 0;
-    for (qsizetype row = first; row < last; ++row)
-        bound += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
-    if (bound > piece.capacity) {
-        // A table that fits one piece gets just the room it needs; the pieces of a
-        // larger one are reused, so they get room for any run.
-        const bool whole = first == 0 && last == table.entryCount();
-        piece.capacity = whole ? bound : std::max(bound, writeChunk + writeChunk / 4);
-        piece.bytes.reset(new char[size_t(piece.capacity)]);
-        adviseHugePages(piece.bytes.get(), piece.capacity);
-    }
-    char *dst = piece.bytes.get();
-    for (qsizetype row = first; row < last; ++row) {
-        dst = formatEntryLine(table.rawLine(row), format.columns, dst, format.toWindows1252);
-        std::memcpy(dst, format.eol.data(), size_t(format.eol.size()));
-        dst += format.eol.size();
-    }
-    piece.size = dst - piece.bytes.get();
-}
-
-// Writes every entry line to `device`, in order. Large tables are formatted by two
-// helper threads, each a piece at a time, while this thread writes the finished
-// pieces; `written` is told of each piece once it is out.
-template <typename Written>
-bool writeEntries(const Table &table, const LineFormat &format, QIODevice &device,
-                  Written &&written) {
-    const std::vector<qsizetype> starts = pieceStarts(table, format);
-    const qsizetype pieces = qsizetype(starts.size()) - 1;
-    auto emitPiece = [&](const Piece &piece) {
-        if (device.write(piece.bytes.get(), piece.size) != piece.size)
-            return false;
-        written(piece.size);
-        return true;
-    };
-    auto writeAlone = [&] {
-        Piece piece;
-        for (qsizetype k = 0; k < pieces; ++k) {
-            fillPiece(table, starts[size_t(k)], starts[size_t(k) + 1], format, piece);
-            if (!emitPiece(piece))
-                return false;
-        }
-        return true;
-    };
-    if (table.entryCount() < parallelRows || pieces < 4)
-        return writeAlone();
-
-    // Piece k is made in slot k % slots once piece k - slots is written.
-    constexpr int formatters = 2;
-    constexpr int slots = 2 * formatters;
-    struct Slot {
-        Piece piece;
-        qsizetype index = -1; // the piece it holds, once made
-    };
-    std::array<Slot, slots> ring;
-    std::mutex mutex;
-    std::condition_variable changed;
-    qsizetype writtenPieces = 0;
-    bool cancelled = false;
-    auto produce = [&](int first) {
-        for (qsizetype k = first; k < pieces; k += formatters) {
-            Slot &slot = ring[size_t(k % slots)];
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return cancelled || writtenPieces > k - slots; });
-                if (cancelled)
-                    return;
-            }
-            fillPiece(table, starts[size_t(k)], starts[size_t(k) + 1], format, slot.piece);
-            {
-                std::lock_guard lock(mutex);
-                slot.index = k;
-            }
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (int f = 0; f < formatters; ++f)
-            helpers.emplace_back(produce, f);
-    } catch (const std::system_error &) {
-        {
-            std::lock_guard lock(mutex);
-            cancelled = true;
-        }
-        changed.notify_all();
-        for (std::thread &helper : helpers)
-            helper.join();
-        return writeAlone();
-    }
-    bool ok = true;
-    for (qsizetype k = 0; k < pieces && ok; ++k) {
-        Slot &slot = ring[size_t(k % slots)];
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return slot.index == k; });
-        }
-        ok = emitPiece(slot.piece);
-        {
-            std::lock_guard lock(mutex);
-            writtenPieces = k + 1;
-            cancelled = !ok;
-        }
-        changed.notify_all();
-    }
-    for (std::thread &helper : helpers)
-        helper.join();
-    return ok;
-}
-
-} // namespace
+} // namespace parts
 
 QString describe(QStringView why, const QString &path) {
     return u"%1: %2"_s.arg(why, QDir::toNativeSeparators(path));
@@ -615,18 +425,16 @@ FileResult tableFromBytes(QByteArray bytes, const QString &readError, const QStr
 } // namespace
 
 namespace {
-
 std::atomic<int> fileWorks{0};
-
-// Counts a read or save for as long as it runs.
-struct FileWork {
-    FileWork() { ++fileWorks; }
-    ~FileWork() { --fileWorks; }
-    FileWork(const FileWork &) = delete;
-    FileWork &operator=(const FileWork &) = delete;
-};
-
 } // namespace
+
+parts::FileWork::FileWork() {
+    ++fileWorks;
+}
+
+parts::FileWork::~FileWork() {
+    --fileWorks;
+}
 
 bool fileWorkRunning() {
     return fileWorks.load() > 0;
@@ -667,170 +475,6 @@ FileResult read(QIODevice &device, const QString &path, Table &table) {
     QByteArray bytes;
     const QString readError = readAll(device, size, bytes);
     return tableFromBytes(std::move(bytes), readError, path, table);
-}
-
-namespace {
-
-// The part of an entry's line that a save writes: its first `fields` fields.
-QByteArrayView writtenPart(QByteArrayView line, int fields) {
-    qsizetype pos = 0;
-    for (int f = 0; f < fields; ++f) {
-        const qsizetype tab = line.indexOf('\t', pos);
-        if (tab < 0)
-            return line;
-        if (f == fields - 1)
-            return line.first(tab);
-        pos = tab + 1;
-    }
-    return line;
-}
-
-// Windows-1252 bytes that happen to form UTF-8 would read back as UTF-8, and so as
-// other characters: such a table is saved as UTF-8 with a mark instead. Stops at
-// the first text whose Windows-1252 bytes are not UTF-8, which for a real
-// Windows-1252 table is its first accented letter.
-bool windows1252FormReadsAsUtf8(const Table &table) {
-    bool anyHighByte = false;
-    QByteArray bytes;
-    auto mayReadAsUtf8 = [&](QByteArrayView utf8) {
-        if (textencoding::isPlainAscii(utf8))
-            return true;
-        anyHighByte = true;
-        bytes.resize(0);
-        textencoding::appendUtf8AsWindows1252(utf8, bytes);
-        return textencoding::isValidUtf8(bytes);
-    };
-    QByteArray titles;
-    for (int c = 0; c < table.columnCount(); ++c)
-        titles.append(table.columnTitle(c).toUtf8()).append('\t');
-    if (!mayReadAsUtf8(titles))
-        return false;
-    const int fields = std::max(table.columnCount(), 1);
-    for (qsizetype row = 0; row < table.entryCount(); ++row) {
-        if (!mayReadAsUtf8(writtenPart(table.rawLine(row), fields)))
-            return false;
-    }
-    return anyHighByte;
-}
-
-// Whether every text a save writes fits Windows-1252. The table only records that
-// such a text came in; it may have gone since (renamed back, deleted, a new table),
-// and then the file keeps the encoding it was read with.
-bool writtenTextsFitWindows1252(const Table &table) {
-    for (int c = 0; c < table.columnCount(); ++c) {
-        if (!textencoding::fitsWindows1252(table.columnTitle(c)))
-            return false;
-    }
-    const int fields = std::max(table.columnCount(), 1);
-    for (qsizetype row = 0; row < table.entryCount(); ++row) {
-        if (!textencoding::utf8FitsWindows1252(writtenPart(table.rawLine(row), fields)))
-            return false;
-    }
-    return true;
-}
-
-// Writes the table in file form; `written` is told of each piece of bytes once it is out.
-template <typename Written>
-FileResult writeTable(const Table &table, QIODevice &device, Written &&written) {
-    // Only a table that once held such a text is looked through again.
-    const bool fits = table.fitsWindows1252() || table.encoding() != TextEncoding::Windows1252 ||
-                      writtenTextsFitWindows1252(table);
-    TextEncoding encoding = textencoding::encodingForWrite(table.encoding(), fits);
-    if (encoding == TextEncoding::Windows1252 && windows1252FormReadsAsUtf8(table))
-        encoding = TextEncoding::Utf8WithBom;
-    const LineFormat format{table.columnCount(), encoding == TextEncoding::Windows1252,
-                            table.lineEnding() == LineEnding::Lf ? "\n" : "\r\n"};
-    QByteArray header;
-    if (encoding == TextEncoding::Utf8WithBom)
-        header.append(textencoding::utf8Bom, 3);
-    QByteArray titles;
-    for (int c = 0; c < format.columns; ++c) {
-        titles.append(table.columnTitle(c).toUtf8());
-        titles.append('\t');
-    }
-    if (format.toWindows1252)
-        textencoding::appendUtf8AsWindows1252(titles, header);
-    else
-        header.append(titles);
-    header.append(format.eol);
-    if (device.write(header) != header.size())
-        return FileResult::failure(device.errorString());
-    written(header.size());
-    if (!writeEntries(table, format, device, written))
-        return FileResult::failure(device.errorString());
-    return FileResult::success();
-}
-
-} // namespace
-
-FileResult write(const Table &table, QIODevice &device) {
-    return writeTable(table, device, [](qsizetype) {});
-}
-
-QByteArray toBytes(const Table &table) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    write(table, buffer);
-    return bytes;
-}
-
-namespace {
-SaveDeviceWrapper saveDeviceWrapper;
-
-// Most bytes the table takes in file form.
-qint64 fileSizeBound(const Table &table) {
-    constexpr qsizetype eolSize = 2;
-    qint64 bytes = 3 + eolSize; // a byte order mark, the header's line end
-    for (int c = 0; c < table.columnCount(); ++c)
-        bytes += table.columnTitle(c).toUtf8().size() + 1;
-    for (qsizetype row = 0; row < table.entryCount(); ++row)
-        bytes += entryLineBound(table.rawLine(row), table.columnCount(), eolSize);
-    return bytes;
-}
-} // namespace
-
-void setSaveDeviceWrapper(SaveDeviceWrapper wrapper) {
-    saveDeviceWrapper = std::move(wrapper);
-}
-
-FileResult save(const Table &table, const QString &path, const Progress &progress) {
-    const FileWork work;
-    const QFileInfo info(path);
-    if (info.isDir())
-        return FileResult::failure(describe(reason::pathFileAccess, path));
-    if (!info.absoluteDir().exists())
-        return FileResult::failure(describe(reason::pathNotFound, path));
-    // Replacing a file by rename would get round its read-only mark.
-    if (info.exists() && !info.isWritable())
-        return FileResult::failure(describe(reason::permissionDenied, path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return openFailure(path, file);
-    qint64 flushedTo = 0;
-    const qint64 total = progress ? fileSizeBound(table) : 0;
-    const std::unique_ptr<QIODevice> wrapped =
-        saveDeviceWrapper ? saveDeviceWrapper(file) : nullptr;
-    const FileResult written = writeTable(table, wrapped ? *wrapped : file, [&](qsizetype bytes) {
-#ifdef Q_OS_LINUX
-        // Start putting each piece on disk now, so that the sync at commit has little
-        // left to wait for.
-        if (bytes >= writeChunk / 2)
-            ::sync_file_range(file.handle(), flushedTo, bytes, SYNC_FILE_RANGE_WRITE);
-#endif
-        flushedTo += bytes;
-        if (progress)
-            progress(std::min(flushedTo, total), total);
-    });
-    if (!written) {
-        file.cancelWriting();
-        return FileResult::failure(describe(written.error, path));
-    }
-    if (!file.commit())
-        return FileResult::failure(describe(file.errorString(), path));
-    if (progress)
-        progress(total, total);
-    return FileResult::success();
 }
 
 } // namespace velmora::tablefile

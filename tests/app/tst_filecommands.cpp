@@ -1,7 +1,7 @@
 #include "dialogfixture.h"
 #include "scriptedprompts.h"
 
-#include "app/windowcontext.h"
+#include "table/windowcontext.h"
 #include "settings/fixedtexts.h"
 #include "table/filecommands.h"
 #include "table/tablefile.h"

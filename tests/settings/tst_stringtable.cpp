@@ -33,9 +33,9 @@ const QStringList documentedKeys = {
     // main window: undo history, unsaved changes, recovery after a crash
     u"undo_menu"_s, u"redo_menu"_s, u"addcolumn_step"_s, u"renamecolumn_step"_s,
     u"deletecolumn_step"_s, u"addentry_step"_s, u"editentry_step"_s, u"deleteentry_step"_s,
-    u"deleteallentries_step"_s, u"sort_step"_s, u"columntype_step"_s, u"replace_step"_s, u"savechangesprompt"_s,
-    u"savechangessave"_s, u"savechangesdontsave"_s, u"savechangescancel"_s, u"recoveryprompt"_s,
-    u"recoveryrestore"_s, u"recoverydiscard"_s, u"recoveryunreadable"_s,
+    u"deleteallentries_step"_s, u"sort_step"_s, u"columntype_step"_s, u"replace_step"_s,
+    u"savechangesprompt"_s, u"savechangessave"_s, u"savechangesdontsave"_s, u"savechangescancel"_s,
+    u"recoveryprompt"_s, u"recoveryrestore"_s, u"recoverydiscard"_s, u"recoveryunreadable"_s,
     // new entry
     u"newentrycaption_frm"_s, u"newentrycolumnlabel_frm"_s, u"newentrytextlabel_frm"_s,
     u"newentryset_frm"_s, u"newentrycancel_frm"_s, u"newentryedit_frm"_s,
@@ -62,8 +62,9 @@ const QStringList documentedKeys = {
     u"find_menu"_s, u"replace_menu"_s, u"findlabel"_s, u"replacelabel"_s, u"findscope"_s,
     u"findallcolumns"_s, u"findmatchcase"_s, u"findwholefield"_s, u"findregex"_s, u"findprevious"_s,
     u"findnext"_s, u"findfilter"_s, u"replaceone"_s, u"replaceall"_s, u"findclose"_s,
-    u"findcount"_s, u"findtotal"_s, u"findnomatch"_s, u"findnotext"_s, u"findwrappedtop"_s, u"findwrappedbottom"_s,
-    u"findsearching"_s, u"findshown"_s, u"findreplaced"_s, u"findinvalid"_s};
+    u"findcount"_s, u"findtotal"_s, u"findnomatch"_s, u"findnotext"_s, u"findwrappedtop"_s,
+    u"findwrappedbottom"_s, u"findsearching"_s, u"findshown"_s, u"findreplaced"_s,
+    u"findinvalid"_s};
 
 // Menu captions that share one menu, so their access letters must differ. The two
 // captions that double as window titles carry no access letter.

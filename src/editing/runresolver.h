@@ -1,0 +1,246 @@
+#pragma once
+
+// Exact order inside runs of texts whose keys tie. Shared by the sort's files; not
+// for use elsewhere.
+
+#include "textkeys.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace velmora::textsortparts {
+
+// Puts the texts of one run of equal primary keys in their exact order: by the keys of
+// their next sixteen units, and so on for runs that still tie; after a few rounds, or
+// where a text holds an unknown character, each text gets its full weights and the
+// collator decides where they stop or leave the accents open.
+template <typename Texts> class RunResolver {
+public:
+    RunResolver(const Texts &texts, const CollationWeights &weights, const QLocale &collation)
+        : m_texts(texts), m_weights(weights), m_collator(textCollator(collation)) {}
+
+    // Orders the texts items[0, count), whose first sixteen primary weights are the
+    // same, writing whether each equals the one before into `same`.
+    void resolve(qsizetype *items, std::uint8_t *same, qsizetype count) {
+        resolveFrom(1, items, same, count);
+    }
+
+private:
+    static constexpr int keyRounds = 4;
+
+    // Calls `use(item)` for items[0, count), asking for the bytes of those a few ahead
+    // meanwhile, until `use` returns false; false then.
+    template <typename Use> bool visit(const qsizetype *items, qsizetype count, Use use) {
+        constexpr qsizetype ahead = 8;
+        for (qsizetype k = 0; k < std::min(count, ahead); ++k)
+            m_texts.prefetch(items[k]);
+        for (qsizetype k = 0; k < count; ++k) {
+            if (k + ahead < count)
+                m_texts.prefetch(items[k + ahead]);
+            if (!use(items[k]))
+                return false;
+        }
+        return true;
+    }
+
+    struct RoundRecord {
+        TextRecord key;
+        bool longer; // the text goes on beyond the round's units
+        bool operator<(const RoundRecord &other) const { return key < other.key; }
+    };
+
+    // Orders by the keys of units from round * 16 on. Where the keys of a run leave
+    // its order open only for want of accents (no text goes on beyond them), later
+    // keys would not help: its texts get their full weights at once.
+    void resolveFrom(int round, qsizetype *items, std::uint8_t *same, qsizetype count) {
+        if (round >= keyRounds) {
+            resolveExactly(items, same, count);
+            return;
+        }
+        std::vector<RoundRecord> &records = m_records[size_t(round)];
+        records.clear();
+        const bool keyed = visit(items, count, [&](qsizetype item) {
+            const TextKey key = makeKey(m_texts.bytes(item), m_weights, round * keyUnits);
+            records.push_back({{key.high, key.low, key.accents,
+                                std::uint32_t(item) | (key.flagged ? flaggedBit : 0)},
+                               key.longer});
+            return key.pendingAt < 0;
+        });
+        if (!keyed) {
+            resolveExactly(items, same, count);
+            return;
+        }
+        std::sort(records.begin(), records.end());
+        for (qsizetype k = 0; k < count; ++k) {
+            const TextRecord &r = records[size_t(k)].key;
+            items[k] = qsizetype(r.rowAndFlag & ~flaggedBit);
+            const TextRecord *before = k > 0 ? &records[size_t(k - 1)].key : nullptr;
+            same[k] = before && before->high == r.high && before->low == r.low &&
+                      before->accents == r.accents;
+        }
+        for (qsizetype begin = 0; begin < count;) {
+            const TextRecord &first = records[size_t(begin)].key;
+            bool flagged = false;
+            bool goesOn = false;
+            qsizetype end = begin;
+            for (; end < count && records[size_t(end)].key.high == first.high &&
+                   records[size_t(end)].key.low == first.low;
+                 ++end) {
+                flagged = flagged || (records[size_t(end)].key.rowAndFlag & flaggedBit);
+                goesOn = goesOn || records[size_t(end)].longer;
+            }
+            if (flagged && end - begin > 1) {
+                if (goesOn)
+                    resolveFrom(round + 1, items + begin, same + begin, end - begin);
+                else
+                    resolveExactly(items + begin, same + begin, end - begin);
+            }
+            begin = end;
+        }
+    }
+
+    void resolveExactly(qsizetype *items, std::uint8_t *same, qsizetype count) {
+        m_entries.clear();
+        m_pool.clear();
+        visit(items, count, [&](qsizetype item) {
+            add(item);
+            return true;
+        });
+        sharedUnits();
+        m_order.resize(size_t(count));
+        for (size_t k = 0; k < m_order.size(); ++k)
+            m_order[k] = std::uint32_t(k);
+        // Entries come in the order of their keys, not of their place: the place breaks
+        // ties.
+        std::stable_sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int c = compare(m_entries[a], m_entries[b]);
+            return c < 0 || (c == 0 && m_entries[a].item < m_entries[b].item);
+        });
+        for (qsizetype k = 0; k < count; ++k) {
+            Entry &e = m_entries[m_order[size_t(k)]];
+            items[k] = e.item;
+            same[k] = k > 0 && compare(m_entries[m_order[size_t(k - 1)]], e) == 0;
+        }
+    }
+
+    struct Entry {
+        qsizetype item = 0;
+        QByteArrayView bytes;
+        size_t offset = 0;   // of its primary weights in m_pool, the secondary ones after
+        qsizetype units = 0; // known units: all, or those before the last sure character
+        bool complete = true;
+        bool secondaryKnown = true;
+        bool hasText = false;
+        QString text;
+    };
+
+    void add(qsizetype item) {
+        Entry e;
+        e.item = item;
+        e.bytes = m_texts.bytes(item);
+        e.offset = m_pool.size();
+        m_secondary.clear();
+        size_t lastStart = 0;
+        for (WeightedChars chars(e.bytes, m_weights); !chars.atEnd();) {
+            const CharWeights &w = chars.next();
+            if (w.count == 0) {
+                // As for the keys: the character before may combine with this one.
+                e.complete = false;
+                m_pool.resize(e.offset + lastStart);
+                m_secondary.resize(lastStart);
+                break;
+            }
+            lastStart = m_secondary.size();
+            for (int i = 0; i < w.count; ++i) {
+                m_pool.push_back(w.units[size_t(i)].primary);
+                m_secondary.push_back(w.units[size_t(i)].secondary);
+                e.secondaryKnown = e.secondaryKnown && w.units[size_t(i)].secondary != 0;
+            }
+        }
+        e.units = qsizetype(m_secondary.size());
+        if (m_weights.accentsFromEnd())
+            std::reverse(m_secondary.begin(), m_secondary.end());
+        m_pool.insert(m_pool.end(), m_secondary.begin(), m_secondary.end());
+        m_entries.push_back(std::move(e));
+    }
+
+    const QString &textOf(Entry &e) {
+        if (!e.hasText) {
+            e.text = textencoding::fromUtf8Text(e.bytes);
+            e.hasText = true;
+        }
+        return e.text;
+    }
+
+    // The primary weights every entry of the run starts with, which comparisons pass
+    // over: texts of a run may share long starts, and comparing those again and
+    // again would take most of the time.
+    void sharedUnits() {
+        m_shared = 0;
+        if (m_entries.empty())
+            return;
+        const std::uint8_t *first = m_pool.data() + m_entries.front().offset;
+        qsizetype shared = m_entries.front().units;
+        for (const Entry &e : m_entries) {
+            const std::uint8_t *p = m_pool.data() + e.offset;
+            shared = std::min(shared, e.units);
+            qsizetype k = 0;
+            while (k < shared && p[k] == first[k])
+                ++k;
+            shared = k;
+        }
+        m_shared = shared;
+    }
+
+    int compare(Entry &a, Entry &b) {
+        const std::uint8_t *pa = m_pool.data() + a.offset;
+        const std::uint8_t *pb = m_pool.data() + b.offset;
+        const qsizetype skip = m_shared;
+        if (a.complete && b.complete) {
+            if (const int c = compareBytes(pa + skip, a.units - skip, pb + skip, b.units - skip))
+                return c;
+            if (a.secondaryKnown && b.secondaryKnown)
+                return compareBytes(pa + a.units, a.units, pb + b.units, b.units);
+        } else {
+            const qsizetype n = std::min(a.units, b.units);
+            if (const int c = compareBytes(pa + skip, n - skip, pb + skip, n - skip))
+                return c;
+        }
+        if (a.bytes == b.bytes)
+            return 0;
+        const int c = m_collator.compare(textOf(a), textOf(b));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+
+    const Texts &m_texts;
+    const CollationWeights &m_weights;
+    QCollator m_collator;
+    std::array<std::vector<RoundRecord>, keyRounds> m_records;
+    std::vector<Entry> m_entries;
+    std::vector<std::uint8_t> m_pool;
+    qsizetype m_shared = 0; // see sharedUnits
+    std::vector<std::uint8_t> m_secondary;
+    std::vector<std::uint32_t> m_order;
+};
+
+// Turns an ascending order into the descending one in which equal texts keep their
+// ascending order. same[i] tells whether entry i equals entry i - 1.
+inline void reverseKeepingTies(std::vector<qsizetype> &rows,
+                               const std::vector<std::uint8_t> &same) {
+    const qsizetype n = qsizetype(rows.size());
+    std::reverse(rows.begin(), rows.end());
+    for (qsizetype start = 0; start < n;) {
+        qsizetype end = start + 1;
+        while (end < n && same[size_t(end)])
+            ++end;
+        std::reverse(rows.begin() + (n - end), rows.begin() + (n - start));
+        start = end;
+    }
+}
+
+} // namespace velmora::textsortparts

@@ -1,0 +1,275 @@
+#pragma once
+
+// The keys a text sort orders by: a text's first sixteen collation units packed so
+// that their bytes sort as the texts do, and the records the radix sort moves.
+// Shared by the sort's files; not for use elsewhere.
+
+#include "collationweights.h"
+#include "fieldbytes.h"
+
+#include "table/table.h"
+#include "table/textencoding.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace velmora::textsortparts {
+
+// Arrays of an entry or more per entry, with huge pages.
+template <typename T> using BigVector = std::vector<T, LargeBlockAllocator<T>>;
+
+// Makes `v` hold `n` zeros in a block of its own, given huge pages before it is first
+// touched.
+template <typename T> void freshZeros(std::vector<T> &v, size_t n) {
+    v = std::vector<T>();
+    v.reserve(n);
+    adviseHugePages(v.data(), qsizetype(n * sizeof(T)));
+    v.resize(n);
+}
+
+// Primary weights a key holds: most texts differ within their first sixteen letters.
+inline constexpr int keyUnits = 16;
+inline constexpr std::uint32_t flaggedBit = 0x80000000u;
+// Entries beyond this (there is no room for their number in a key) go the slow way.
+inline constexpr qsizetype maxKeyedRow = 0x7FFFFFFF;
+
+// What the merge of the sorted keys notes about each position.
+enum Mark : std::uint8_t {
+    NewRun = 1,  // its primary key differs from the one before
+    Flagged = 2, // its key does not settle its order among equal primary keys
+};
+
+// The key of one entry. Ordered by (high, low): the primary weights of the first
+// sixteen units, zero after the text's end; then `accents`: up to two units with an
+// accent, as (255 - position, secondary weight), the first in the upper half, where
+// positions count from where the collator starts comparing accents (the text's start,
+// or its end in Canadian French). An accent nearer that start sorts later, as a text
+// with the plain letter there is less.
+struct TextRecord {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::uint32_t accents;
+    std::uint32_t rowAndFlag; // the flag marks keys that do not settle the order
+};
+static_assert(sizeof(TextRecord) == 24);
+
+inline bool operator<(const TextRecord &a, const TextRecord &b) {
+    if (a.high != b.high)
+        return a.high < b.high;
+    if (a.low != b.low)
+        return a.low < b.low;
+    if (a.accents != b.accents)
+        return a.accents < b.accents;
+    return a.rowAndFlag < b.rowAndFlag;
+}
+
+// Byte `d` of a record's key, from the first: 0 to 7 in `high`, 8 to 15 in `low`,
+// 16 to 19 in `accents`.
+inline unsigned keyByte(const TextRecord &r, int d) {
+    if (d < 8)
+        return unsigned(r.high >> (56 - 8 * d)) & 0xFF;
+    if (d < 16)
+        return unsigned(r.low >> (120 - 8 * d)) & 0xFF;
+    return unsigned(r.accents >> (152 - 8 * d)) & 0xFF;
+}
+
+// Sorts records whose keys agree on their first `d` bytes: in place, bucket by bucket
+// on the next byte (a radix sort from the first byte), the small buckets by comparison.
+inline void radixSort(TextRecord *records, size_t n, int d = 0) {
+    constexpr size_t small = 64;
+    constexpr int keyBytes = 20;
+    while (n > small && d < keyBytes) {
+        std::array<size_t, 256> counts{};
+        for (size_t i = 0; i < n; ++i)
+            ++counts[keyByte(records[i], d)];
+        if (counts[keyByte(records[0], d)] == n) {
+            ++d; // all share this byte
+            continue;
+        }
+        std::array<size_t, 256> next;
+        std::array<size_t, 257> start;
+        start[0] = 0;
+        for (size_t b = 0; b < 256; ++b)
+            start[b + 1] = start[b] + counts[b];
+        std::copy(start.begin(), start.end() - 1, next.begin());
+        // Every record swaps into the bucket of its byte, once.
+        for (size_t b = 0; b < 256; ++b) {
+            while (next[b] < start[b + 1]) {
+                const unsigned byte = keyByte(records[next[b]], d);
+                if (byte == b)
+                    ++next[b];
+                else
+                    std::swap(records[next[b]], records[next[byte]++]);
+            }
+        }
+        for (size_t b = 0; b < 256; ++b)
+            radixSort(records + start[b], counts[b], d + 1);
+        return;
+    }
+    std::sort(records, records + n);
+}
+
+// An entry with a character the weights do not know within its first sixteen units:
+// only the units before it are known, and the collator places it.
+struct PendingEntry {
+    std::uint64_t high;
+    std::uint64_t low;
+    qsizetype row;
+    int known;
+    QString text; // where it has no key
+    // The collator's key of the text (in TextSorter::m_keys, not here, where it would be
+    // copied as the list grows): comparing two costs a byte comparison where the
+    // collator would walk both texts again.
+    const QCollatorSortKey *key = nullptr;
+};
+
+struct TextKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::uint32_t accents = 0;
+    bool flagged = false;
+    bool longer = false; // the text has units beyond the key's
+    int pendingAt = -1;  // units known before an unknown character within the key
+};
+
+inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | bytes[i];
+    return v;
+}
+
+// The key of a text over its units from `first` on: the primary weights of sixteen of
+// them, and its accents, counted from its start, where these fit and settle the order
+// (the text ends within the sixteen, has at most two accents, all known).
+inline TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first = 0) {
+    TextKey key;
+    const int last = first + keyUnits;       // past the units the key holds
+    std::uint8_t primary[keyUnits + 3] = {}; // room for an expansion across the end
+    int units = 0;
+    int lastStart = 0; // where the units of the last character start
+    std::array<int, 2> accentAt{};
+    std::array<std::uint8_t, 2> accent{};
+    int accents = 0;
+    WeightedChars chars(bytes, weights);
+    while (!chars.atEnd()) {
+        const CharWeights &w = chars.next();
+        if (w.count == 0) {
+            // An unknown character may combine with the one before it (o and a
+            // combining diaeresis are a letter of their own in Swedish): only the
+            // units before that one are sure.
+            if (lastStart < last) {
+                key.pendingAt = lastStart;
+                std::fill(primary + std::max(lastStart - first, 0), primary + keyUnits, 0);
+            } else {
+                key.flagged = true;
+                key.longer = true;
+            }
+            break;
+        }
+        if (lastStart >= last || units > last) {
+            // A known character after those in the key settles them.
+            key.flagged = true;
+            key.longer = true;
+            break;
+        }
+        lastStart = units;
+        if (w.count == 1 && w.units[0].secondary == 1) {
+            // The common case: one plain letter.
+            if (units >= first && units < last)
+                primary[units - first] = w.units[0].primary;
+            ++units;
+            continue;
+        }
+        for (int i = 0; i < w.count; ++i) {
+            const CollationUnit u = w.units[size_t(i)];
+            if (units >= first && units < last + 3)
+                primary[units - first] = u.primary;
+            if (u.secondary != 1) {
+                if (u.secondary == 0 || accents == 2 || units >= last) {
+                    key.flagged = true;
+                } else {
+                    accentAt[size_t(accents)] = units;
+                    accent[size_t(accents++)] = u.secondary;
+                }
+            }
+            ++units;
+        }
+    }
+    if (units > last) {
+        key.flagged = true;
+        key.longer = true;
+    }
+    // Each accent as (255 - its distance from where accents count, its weight), the one
+    // that counts first in the upper half. A key that leaves the order open needs none.
+    for (int i = 0; i < accents && !key.flagged; ++i) {
+        const bool fromEnd = weights.accentsFromEnd();
+        const int at = fromEnd ? accents - 1 - i : i;
+        const int distance = fromEnd ? units - 1 - accentAt[size_t(at)] : accentAt[size_t(at)];
+        const std::uint32_t entry = ((0xFFu - std::uint32_t(distance)) << 8) | accent[size_t(at)];
+        key.accents |= i == 0 ? entry << 16 : entry;
+    }
+    key.high = packBigEndian(primary);
+    key.low = packBigEndian(primary + 8);
+    return key;
+}
+
+// Compares the first `units` primary weights of two keys.
+inline int comparePrefix(std::uint64_t aHigh, std::uint64_t aLow, std::uint64_t bHigh,
+                         std::uint64_t bLow, int units) {
+    const auto mask = [](int n) { return n <= 0 ? 0 : n >= 8 ? ~0ULL : ~0ULL << (8 * (8 - n)); };
+    const std::uint64_t highMask = mask(units);
+    const std::uint64_t lowMask = mask(units - 8);
+    if ((aHigh & highMask) != (bHigh & highMask))
+        return (aHigh & highMask) < (bHigh & highMask) ? -1 : 1;
+    if ((aLow & lowMask) != (bLow & lowMask))
+        return (aLow & lowMask) < (bLow & lowMask) ? -1 : 1;
+    return 0;
+}
+
+inline int compareBytes(const std::uint8_t *a, qsizetype na, const std::uint8_t *b, qsizetype nb) {
+    const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// The texts a sort orders: the fields of one column...
+class ColumnTexts {
+public:
+    ColumnTexts(const Table &table, int column) : m_table(table), m_column(column) {}
+    qsizetype size() const { return m_table.entryCount(); }
+    QByteArrayView bytes(qsizetype i) const { return fieldOfLine(m_table.rawLine(i), m_column); }
+    // Asks for an entry's bytes ahead of their use: visiting entries out of their order
+    // otherwise waits on memory at every one.
+    void prefetch(qsizetype i) const {
+#if defined(__GNUC__)
+        __builtin_prefetch(m_table.rawLine(i).data());
+#else
+        Q_UNUSED(i);
+#endif
+    }
+
+private:
+    const Table &m_table;
+    const int m_column;
+};
+
+// ... or a list of texts.
+class TextList {
+public:
+    explicit TextList(const std::vector<QByteArrayView> &texts) : m_texts(texts) {}
+    qsizetype size() const { return qsizetype(m_texts.size()); }
+    QByteArrayView bytes(qsizetype i) const { return m_texts[size_t(i)]; }
+    void prefetch(qsizetype) const {}
+
+private:
+    const std::vector<QByteArrayView> &m_texts;
+};
+
+} // namespace velmora::textsortparts
