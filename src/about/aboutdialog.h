@@ -1,7 +1,7 @@
 #pragma once
 
-#include "table/windowcontext.h"
 #include "sysinfo.h"
+#include "table/windowcontext.h"
 
 #include <QDialog>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "deletecolumndialog.h"
 
-#include "table/windowcontext.h"
 #include "table/commands/deletecolumncommand.h"
+#include "table/windowcontext.h"
 
 #include <QComboBox>
 #include <QGridLayout>

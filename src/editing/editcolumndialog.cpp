@@ -1,7 +1,7 @@
 #include "editcolumndialog.h"
 
-#include "table/windowcontext.h"
 #include "table/commands/renamecolumncommand.h"
+#include "table/windowcontext.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "entrydialog.h"
 
-#include "table/windowcontext.h"
 #include "table/commands/addentrycommand.h"
 #include "table/commands/editentrycommand.h"
+#include "table/windowcontext.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,12 +1,12 @@
 #include "dialogfixture.h"
 #include "scriptedprompts.h"
 
-#include "table/windowcontext.h"
 #include "settings/fixedtexts.h"
 #include "table/filecommands.h"
 #include "table/tablefile.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
+#include "table/windowcontext.h"
 
 #include <QDir>
 #include <QFile>

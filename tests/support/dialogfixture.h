@@ -1,7 +1,7 @@
 #pragma once
 
-#include "table/windowcontext.h"
 #include "scriptedprompts.h"
+#include "table/windowcontext.h"
 
 #include <QAbstractButton>
 #include <QDir>
