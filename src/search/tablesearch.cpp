@@ -126,6 +126,9 @@ FieldMatcher::FieldMatcher(const FindQuery &query) : m_query(query) {
             return;
         }
         m_expression.optimize();
+        m_pattern = std::make_unique<BytePattern>(pattern, !query.matchCase);
+        if (!m_pattern->isValid())
+            m_pattern.reset();
         return;
     }
     m_folded = query.matchCase ? query.text : query.text.toCaseFolded();
@@ -168,8 +171,13 @@ bool FieldMatcher::equalsPlain(QByteArrayView field) const {
 bool FieldMatcher::matchesField(QByteArrayView utf8) const {
     if (!m_valid || isEmpty())
         return false;
-    if (m_query.regularExpression)
+    if (m_query.regularExpression) {
+        const BytePattern::Outcome outcome =
+            m_pattern ? m_pattern->match(utf8) : BytePattern::NotUtf8;
+        if (outcome != BytePattern::NotUtf8)
+            return outcome == BytePattern::Match;
         return m_expression.match(textencoding::fromUtf8Text(utf8)).hasMatch();
+    }
     return m_query.wholeField ? equalsPlain(utf8) : containsPlain(utf8);
 }
 
@@ -180,21 +188,6 @@ int FieldMatcher::matchingColumn(QByteArrayView line, int columns, int from) con
         if (m_query.column < from || m_query.column >= columns)
             return -1;
         return matchesField(fieldOfLine(line, m_query.column)) ? m_query.column : -1;
-    }
-    if (m_query.regularExpression) {
-        // The line turned into text once; each field matched where it stands in it.
-        const QString text = textencoding::fromUtf8Text(line);
-        qsizetype start = 0;
-        for (int k = 0; k < columns; ++k) {
-            const qsizetype tab = start <= text.size() ? text.indexOf(u'\t', start) : -1;
-            const qsizetype end = tab < 0 ? text.size() : tab;
-            const QStringView field =
-                start <= text.size() ? QStringView(text).sliced(start, end - start) : QStringView();
-            if (k >= from && m_expression.match(field).hasMatch())
-                return k;
-            start = tab < 0 ? text.size() + 1 : tab + 1;
-        }
-        return -1;
     }
     int found = -1;
     forEachField(line, columns, [&](int k, QByteArrayView field) {
@@ -281,6 +274,8 @@ std::vector<qsizetype> findMatchingEntries(const Table &table, const FieldMatche
     auto cancelled = [&] { return control && control->cancelled.load(std::memory_order_relaxed); };
     const bool slow = matcher.query().regularExpression;
     auto search = [&](qsizetype begin, qsizetype end, std::vector<qsizetype> &found) {
+        // A matcher of this thread's own: an expression's match data serves one thread.
+        const FieldMatcher own(matcher.query());
         for (qsizetype row = begin; row < end; row += checkEvery) {
             if (cancelled())
                 return;
@@ -289,7 +284,7 @@ std::vector<qsizetype> findMatchingEntries(const Table &table, const FieldMatche
                 // A regular expression may take long on one entry: look at every one.
                 if (slow && cancelled())
                     return;
-                if (matcher.matchesLine(table.rawLine(r), columns))
+                if (own.matchesLine(table.rawLine(r), columns))
                     found.push_back(r);
             }
             if (control)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bytepattern.h"
 #include "table/table.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -27,7 +29,8 @@ struct FindQuery {
 // A query made ready for millions of entries: the text folded and turned into
 // bytes, the expression compiled, once. Without regard to case, texts compare by
 // Unicode simple case folding, as QString does: "ÉCOLE" finds "école", while
-// "STRASSE" does not find "straße" (that needs full folding).
+// "STRASSE" does not find "straße" (that needs full folding). An expression keeps
+// match data: one thread matches with a matcher at a time.
 class FieldMatcher {
 public:
     explicit FieldMatcher(const FindQuery &query);
@@ -64,7 +67,8 @@ private:
     bool m_asciiOnly = false; // m_bytes is all ASCII
     // Holds "k" or "s", which the Kelvin sign and the long s fold to.
     bool m_foldsFromBeyondAscii = false;
-    QRegularExpression m_expression;
+    QRegularExpression m_expression;        // for the message, the replacing and non-UTF-8 bytes
+    std::unique_ptr<BytePattern> m_pattern; // the same expression, matched on the bytes
 };
 
 // The entry's texts with the matches replaced in the query's columns (only in

@@ -132,6 +132,54 @@ private Q_SLOTS:
         }
     }
 
+    // An expression is matched on the field's bytes; the answer must be the one
+    // QRegularExpression gives on its text, Unicode rules and case included.
+    void expressionAgreesWithQt_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QByteArray>("field");
+        const QList<std::tuple<const char *, QString, QByteArray>> cases = {
+            {"caseless beyond ASCII", u"\u00c9COLE"_s,
+             "petite \xc3\xa9"
+             "cole"_ba},
+            {"word letters beyond ASCII", u"^\\w+$"_s,
+             "Stra\xc3\x9f"
+             "e"_ba},
+            {"one character, two bytes", u"^.$"_s, "\xc3\xa9"_ba},
+            {"one character, four bytes", u"^.$"_s, "\xf0\x9f\x98\x80"_ba},
+            {"one character, not two", u"^..$"_s, "\xc3\xa9"_ba},
+            {"Greek caseless", u"\u03a3\u039f\u03a6"_s, "\xcf\x83\xce\xbf\xcf\x86"_ba},
+            {"Unicode property", u"\\p{Cyrillic}"_s, "abc \xd0\x96"_ba},
+            {"word boundary after accent", u"\u00e9\\b"_s,
+             "caf\xc3\xa9"
+             " noir"_ba},
+            {"look-behind", u"(?<=caf)\u00e9"_s, "CAF\xc3\x89"_ba},
+            {"empty field", u"^$"_s, QByteArray()},
+            {"not UTF-8", u"^.$"_s, "\xff"_ba},
+            {"runaway backtracking", u"(a+)+$"_s, QByteArray(3000, 'a') + "!"},
+        };
+        for (const auto &[name, pattern, field] : cases) {
+            for (bool matchCase : {false, true}) {
+                QTest::newRow(qPrintable(u"%1, %2"_s.arg(QString::fromUtf8(name),
+                                                         matchCase ? u"case"_s : u"any case"_s)))
+                    << pattern << matchCase << field;
+            }
+        }
+    }
+    void expressionAgreesWithQt() {
+        QFETCH(QString, pattern);
+        QFETCH(bool, matchCase);
+        QFETCH(QByteArray, field);
+        QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+        if (!matchCase)
+            options |= QRegularExpression::CaseInsensitiveOption;
+        const QRegularExpression qt(pattern, options);
+        QVERIFY(qt.isValid());
+        const bool expected = qt.match(QString::fromUtf8(field)).hasMatch();
+        const FieldMatcher matcher(FindQuery{pattern, -1, matchCase, false, true});
+        QCOMPARE(matcher.matchesField(field), expected);
+    }
+
     void invalidExpression() {
         const FieldMatcher matcher(expression(u"(unclosed"_s));
         QVERIFY(!matcher.isValid());
