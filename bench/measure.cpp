@@ -1,7 +1,7 @@
 #include "measure.h"
 
-#include "editing/sorting.h"
 #include "search/tablesearch.h"
+#include "sorting/sorting.h"
 #include "table/commands/deleteallentriescommand.h"
 #include "table/commands/replacecommand.h"
 #include "table/commands/sortcommand.h"

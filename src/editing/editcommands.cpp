@@ -3,7 +3,7 @@
 #include "deletecolumndialog.h"
 #include "editcolumndialog.h"
 #include "entrydialog.h"
-#include "sorting.h"
+#include "sorting/sorting.h"
 
 #include "settings/fixedtexts.h"
 #include "table/commands/addcolumncommand.h"

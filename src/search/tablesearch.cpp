@@ -1,7 +1,7 @@
 #include "tablesearch.h"
 
-#include "editing/fieldbytes.h"
-#include "editing/twothreads.h"
+#include "support/fieldbytes.h"
+#include "support/twothreads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,24 +90,6 @@ qsizetype findExact(QByteArrayView hay, QByteArrayView needle) {
 // The number of TABs before `end` in `line`: the column a position falls in.
 qsizetype columnAt(QByteArrayView line, qsizetype end) {
     return std::count(line.begin(), line.begin() + end, '\t');
-}
-
-// The fields [0, count) of a line, one by one: field k starts after the k-th TAB.
-template <typename Visit> void forEachField(QByteArrayView line, int count, Visit &&visit) {
-    qsizetype start = 0;
-    for (int k = 0; k < count; ++k) {
-        if (start > line.size()) {
-            if (visit(k, QByteArrayView()))
-                return;
-            continue;
-        }
-        const auto *tab = static_cast<const char *>(
-            std::memchr(line.data() + start, '\t', size_t(line.size() - start)));
-        const qsizetype end = tab ? tab - line.data() : line.size();
-        if (visit(k, line.sliced(start, end - start)))
-            return;
-        start = end + 1;
-    }
 }
 
 } // namespace
@@ -291,7 +273,7 @@ std::vector<qsizetype> findMatchingEntries(const Table &table, const FieldMatche
                 control->done.fetch_add(stop - row, std::memory_order_relaxed);
         }
     };
-    const bool parallel = entries >= parallelSortMinimum;
+    const bool parallel = entries >= twoThreadMinimum;
     const qsizetype mid = parallel ? entries / 2 : entries;
     std::vector<qsizetype> front;
     std::vector<qsizetype> back;

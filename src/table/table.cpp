@@ -1,33 +1,14 @@
 #include "table.h"
 
-#include <cstring>
+#include "support/fieldbytes.h"
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include <cstring>
 
 namespace velmora {
 
 namespace {
 
 // Offset of the start of field `field` within `line`, or -1 where the line has fewer fields.
-qsizetype fieldStart(QByteArrayView line, int field) {
-    qsizetype pos = 0;
-    for (int k = 0; k < field; ++k) {
-        const void *tab = std::memchr(line.data() + pos, '\t', size_t(line.size() - pos));
-        if (!tab)
-            return -1;
-        pos = static_cast<const char *>(tab) - line.data() + 1;
-    }
-    return pos;
-}
-
-qsizetype fieldEnd(QByteArrayView line, qsizetype start) {
-    const void *tab = std::memchr(line.data() + start, '\t', size_t(line.size() - start));
-    return tab ? static_cast<const char *>(tab) - line.data() : line.size();
-}
-
 QByteArray joinFields(const QStringList &fields) {
     QByteArray line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -39,23 +20,6 @@ QByteArray joinFields(const QStringList &fields) {
 }
 
 } // namespace
-
-void adviseHugePages(void *data, qsizetype size) {
-#ifdef Q_OS_LINUX
-    // Only whole 2 MB pages inside the block can become huge ones.
-    constexpr quintptr huge = quintptr(2) << 20;
-    if (size < qsizetype(huge))
-        return;
-    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr begin = (quintptr(data) + page - 1) & ~(page - 1);
-    const quintptr end = (quintptr(data) + quintptr(size)) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
-}
 
 Table::Table() = default;
 Table::~Table() = default;
@@ -237,11 +201,7 @@ QByteArrayView Table::rawLine(qsizetype row) const {
 }
 
 QByteArrayView Table::rawField(qsizetype row, int field) const {
-    const QByteArrayView line = rawLine(row);
-    const qsizetype start = fieldStart(line, field);
-    if (start < 0)
-        return {};
-    return line.sliced(start, fieldEnd(line, start) - start);
+    return fieldOfLine(rawLine(row), field);
 }
 
 QString Table::text(qsizetype row, int field) const {

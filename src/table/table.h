@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/bigblocks.h"
 #include "textencoding.h"
 
 #include <QByteArray>
@@ -12,26 +13,6 @@
 #include <vector>
 
 namespace velmora {
-
-// Asks the system to back a large buffer with huge pages where it can, before the
-// buffer is first written: on some virtual machines the first touch of every small
-// page costs tens of microseconds, which for a table of a gigabyte adds up to seconds.
-void adviseHugePages(void *data, qsizetype size);
-
-// An allocator that gives large blocks huge pages, for the arrays of millions of
-// entries (references, orders, sort keys).
-template <typename T> struct LargeBlockAllocator {
-    using value_type = T;
-    LargeBlockAllocator() = default;
-    template <typename U> LargeBlockAllocator(const LargeBlockAllocator<U> &) {}
-    T *allocate(std::size_t n) {
-        T *p = std::allocator<T>().allocate(n);
-        adviseHugePages(p, qsizetype(n * sizeof(T)));
-        return p;
-    }
-    void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
-    template <typename U> bool operator==(const LargeBlockAllocator<U> &) const { return true; }
-};
 
 // How a column's texts order when its title is clicked.
 enum class ColumnType { Text, Number, Date };

@@ -1,6 +1,8 @@
 #include "tablefile.h"
 #include "tablefileparts.h"
 
+#include "support/twothreads.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -48,20 +50,6 @@ constexpr qint64 readChunk = qint64(64) << 20;
 constexpr qint64 watchedReadChunk = qint64(16) << 20;
 // Below this much work one thread does it all: a second costs more than it saves.
 constexpr qsizetype parallelBytes = qsizetype(1) << 20;
-
-// Runs `first` here and `second` on a helper thread; returns when both are done.
-template <typename First, typename Second> void runOnTwo(First &&first, Second &&second) {
-    std::thread helper;
-    try {
-        helper = std::thread(second);
-    } catch (const std::system_error &) {
-        first();
-        second();
-        return;
-    }
-    first();
-    helper.join();
-}
 
 #if defined(__SSE2__)
 unsigned matches(const char *p, __m128i byte) {
@@ -151,7 +139,7 @@ void widenToUtf8(QByteArray &bytes, qsizetype split, qsizetype growthBefore,
     }
     const qsizetype carried = std::min(growthBefore, oldSize - split);
     const QByteArray carry(data + split, carried);
-    runOnTwo(
+    runOnTwoThreads(
         [&] { textencoding::windows1252ToUtf8Backward(data, split, data + split + growthBefore); },
         [&] {
             char *rest = textencoding::windows1252ToUtf8Backward(
@@ -281,8 +269,8 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
         into.breaks = countByte(data + from, data + to, stop);
     };
     if (split < bytes.size()) {
-        runOnTwo([&] { survey(first, begin, split); },
-                 [&] { survey(second, split, bytes.size()); });
+        runOnTwoThreads([&] { survey(first, begin, split); },
+                        [&] { survey(second, split, bytes.size()); });
     } else {
         survey(first, begin, bytes.size());
     }
@@ -351,7 +339,7 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     bool secondTooLong = false;
     const qint64 maxLine = limits.lineBytes;
     if (split < size) {
-        runOnTwo(
+        runOnTwoThreads(
             [&] {
                 firstCount = indexLines(table, 0, data, body, split, lfMode, maxLine, firstTooLong);
             },

@@ -26,8 +26,6 @@ inline constexpr QStringView overflow = u"Overflow";
 
 // Output goes to the device in pieces of this size, made while the previous one is written.
 inline constexpr qsizetype writeChunk = qsizetype(4) << 20;
-// Below this many entries one thread formats them all: a second costs more than it saves.
-inline constexpr qsizetype parallelRows = 20000;
 
 // Counts a read or save for as long as it runs (fileWorkRunning).
 struct FileWork {

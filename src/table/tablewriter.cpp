@@ -4,6 +4,9 @@
 #include "tablefile.h"
 #include "tablefileparts.h"
 
+#include "support/fieldbytes.h"
+#include "support/twothreads.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -57,10 +60,9 @@ char *formatEntryLine(QByteArrayView line, int columns, char *dst, bool toWindow
     qsizetype start = 0;
     for (int f = 0; f < fields; ++f) {
         if (start <= line.size()) {
-            const void *tab = std::memchr(line.data() + start, '\t', size_t(line.size() - start));
-            const qsizetype end = tab ? static_cast<const char *>(tab) - line.data() : line.size();
+            const qsizetype end = fieldEnd(line, start);
             dst = copyText(line.sliced(start, end - start), dst, toWindows1252);
-            start = tab ? end + 1 : line.size() + 1;
+            start = end + 1;
         }
         *dst++ = '\t';
     }
@@ -144,7 +146,7 @@ bool writeEntries(const Table &table, const LineFormat &format, QIODevice &devic
         }
         return true;
     };
-    if (table.entryCount() < parallelRows || pieces < 4)
+    if (table.entryCount() < twoThreadMinimum || pieces < 4)
         return writeAlone();
 
     // Piece k is made in slot k % slots once piece k - slots is written.
@@ -214,20 +216,6 @@ bool writeEntries(const Table &table, const LineFormat &format, QIODevice &devic
 
 namespace {
 
-// The part of an entry's line that a save writes: its first `fields` fields.
-QByteArrayView writtenPart(QByteArrayView line, int fields) {
-    qsizetype pos = 0;
-    for (int f = 0; f < fields; ++f) {
-        const qsizetype tab = line.indexOf('\t', pos);
-        if (tab < 0)
-            return line;
-        if (f == fields - 1)
-            return line.first(tab);
-        pos = tab + 1;
-    }
-    return line;
-}
-
 // Windows-1252 bytes that happen to form UTF-8 would read back as UTF-8, and so as
 // other characters: such a table is saved as UTF-8 with a mark instead. Stops at
 // the first text whose Windows-1252 bytes are not UTF-8, which for a real
@@ -250,7 +238,7 @@ bool windows1252FormReadsAsUtf8(const Table &table) {
         return false;
     const int fields = std::max(table.columnCount(), 1);
     for (qsizetype row = 0; row < table.entryCount(); ++row) {
-        if (!mayReadAsUtf8(writtenPart(table.rawLine(row), fields)))
+        if (!mayReadAsUtf8(leadingFields(table.rawLine(row), fields)))
             return false;
     }
     return anyHighByte;
@@ -266,7 +254,7 @@ bool writtenTextsFitWindows1252(const Table &table) {
     }
     const int fields = std::max(table.columnCount(), 1);
     for (qsizetype row = 0; row < table.entryCount(); ++row) {
-        if (!textencoding::utf8FitsWindows1252(writtenPart(table.rawLine(row), fields)))
+        if (!textencoding::utf8FitsWindows1252(leadingFields(table.rawLine(row), fields)))
             return false;
     }
     return true;

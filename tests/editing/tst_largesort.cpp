@@ -3,7 +3,7 @@
 #include "editingfixture.h"
 
 #include "editing/editcommands.h"
-#include "editing/sorting.h"
+#include "sorting/sorting.h"
 
 #include <QItemSelectionModel>
 #include <QProgressDialog>

@@ -1,10 +1,10 @@
 // The fast sorts against the plain ones they replace: a stable sort that compares
 // every pair of texts with the collator, or every pair of values, on generated tables
 // full of the texts that trip up collation.
-#include "editing/collationweights.h"
-#include "editing/fieldbytes.h"
-#include "editing/sorting.h"
-#include "editing/sortkeys.h"
+#include "sorting/collationweights.h"
+#include "sorting/sorting.h"
+#include "sorting/sortkeys.h"
+#include "support/fieldbytes.h"
 #include "table/table.h"
 
 #include <QCollator>

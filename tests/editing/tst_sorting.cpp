@@ -1,5 +1,5 @@
-#include "editing/sorting.h"
-#include "editing/sortkeys.h"
+#include "sorting/sorting.h"
+#include "sorting/sortkeys.h"
 #include "table/table.h"
 
 #include <QTest>

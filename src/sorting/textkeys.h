@@ -5,7 +5,7 @@
 // Shared by the sort's files; not for use elsewhere.
 
 #include "collationweights.h"
-#include "fieldbytes.h"
+#include "support/fieldbytes.h"
 
 #include "table/table.h"
 #include "table/textencoding.h"
@@ -19,9 +19,6 @@
 #include <vector>
 
 namespace velmora::textsortparts {
-
-// Arrays of an entry or more per entry, with huge pages.
-template <typename T> using BigVector = std::vector<T, LargeBlockAllocator<T>>;
 
 // Makes `v` hold `n` zeros in a block of its own, given huge pages before it is first
 // touched.

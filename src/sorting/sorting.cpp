@@ -1,9 +1,9 @@
 #include "sorting.h"
 
-#include "fieldbytes.h"
 #include "sortkeys.h"
+#include "support/fieldbytes.h"
+#include "support/twothreads.h"
 #include "textsort.h"
-#include "twothreads.h"
 
 #include "table/textencoding.h"
 
@@ -51,8 +51,6 @@ struct ValueRecord {
 };
 static_assert(sizeof(ValueRecord) == 12);
 
-template <typename T> using BigVector = std::vector<T, LargeBlockAllocator<T>>;
-
 // Sorts records that come in the order of their entries by key, equal keys keeping
 // that order: a radix sort over the key's bytes from the lowest, passing over bytes
 // that all keys share. `spare` is scratch room of the same size.
@@ -92,7 +90,7 @@ void radixSort(BigVector<ValueRecord> &records, BigVector<ValueRecord> &spare) {
 // so that equal values still keep their order.
 std::vector<qsizetype> byValue(const Table &table, int column, bool descending, ColumnType type) {
     const qsizetype count = table.entryCount();
-    const bool parallel = count >= parallelSortMinimum;
+    const bool parallel = count >= twoThreadMinimum;
     const qsizetype mid = parallel ? count / 2 : count;
     const QLocale locale;
     BigVector<ValueRecord> halves[2];

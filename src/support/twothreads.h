@@ -3,27 +3,36 @@
 #include <QtGlobal>
 
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 namespace velmora {
 
-// Below this many entries a sort stays on one thread: starting one costs more than it saves.
-inline constexpr qsizetype parallelSortMinimum = 20000;
+// Below this many entries work on them stays on one thread (sorting, finding,
+// formatting a save): starting a second costs more than it saves.
+inline constexpr qsizetype twoThreadMinimum = 20000;
 
 // Runs `first` on a thread of its own and `second` on this one, waits for both, and
-// passes on an exception from either. The machines we aim at have two cores, and the
-// standard parallel algorithms run serially without TBB, so the sorts split their
-// work in two by hand.
+// passes on an exception from either; when no thread can be started, runs both here.
+// The machines we aim at have two cores, and the standard parallel algorithms run
+// serially without TBB, so the reads, sorts and searches split their work in two by hand.
 template <typename First, typename Second> void runOnTwoThreads(First &&first, Second &&second) {
     std::exception_ptr failed;
-    std::thread other([&] {
-        try {
-            first();
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    });
+    std::thread other;
+    try {
+        other = std::thread([&] {
+            try {
+                first();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error &) {
+        first();
+        second();
+        return;
+    }
     try {
         second();
     } catch (...) {

@@ -1,8 +1,8 @@
 #include "textsort.h"
 
 #include "runresolver.h"
+#include "support/twothreads.h"
 #include "textkeys.h"
-#include "twothreads.h"
 
 #include "table/textencoding.h"
 
@@ -30,7 +30,7 @@ template <typename Texts> class TextSorter {
 public:
     TextSorter(const Texts &texts, const QLocale &collation, const CollationWeights &weights)
         : m_texts(texts), m_collation(collation), m_weights(weights),
-          m_parallel(texts.size() >= parallelSortMinimum) {}
+          m_parallel(texts.size() >= twoThreadMinimum) {}
 
     void sort() {
         sortKeys();
@@ -215,7 +215,7 @@ private:
             return;
         QCollator collator = textCollator(m_collation);
         const qsizetype count = qsizetype(m_pending.size());
-        const bool parallel = count >= parallelSortMinimum;
+        const bool parallel = count >= twoThreadMinimum;
         const qsizetype mid = parallel ? count / 2 : count;
         m_keys.resize(size_t(count));
         std::vector<std::uint32_t> order(static_cast<size_t>(count));
@@ -434,7 +434,7 @@ bool sortByDistinctTexts(const Table &table, int column, bool descending, const 
     const qsizetype n = texts.size();
     if (n < distinctMinimum || !fewDistinctTexts(texts))
         return false;
-    const bool parallel = n >= parallelSortMinimum;
+    const bool parallel = n >= twoThreadMinimum;
     const qsizetype mid = parallel ? n / 2 : n;
     // The sample may mislead: give up where the texts turn out many after all.
     const size_t cap = size_t(n / 4);
