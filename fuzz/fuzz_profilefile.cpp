@@ -125,14 +125,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     const QString unset = QStringLiteral("\x01unset");
-    const QString otherBefore = velmora::ReadIniValue(path, other, unset);
+    const QString otherBefore = velmora::profilefile::readData(path, other, unset);
     const QByteArray before = fileBytes(path);
-    const bool written = velmora::WriteIniValue(path, key, value);
+    const bool written = velmora::profilefile::writeData(path, key, value);
 
     if (usableKey(key)) {
         if (!written)
             fail("a usable key was not written", key, QString());
-        const QString got = velmora::ReadIniValue(path, key, unset);
+        const QString got = velmora::profilefile::readData(path, key, unset);
         if (got != readBack(value))
             fail("value read back", readBack(value), got);
     } else if (!written && fileBytes(path) != before) {
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool sameName =
         trimmedBlanks(other).compare(trimmedBlanks(key), Qt::CaseInsensitive) == 0;
     if (!sameName) {
-        const QString otherAfter = velmora::ReadIniValue(path, other, unset);
+        const QString otherAfter = velmora::profilefile::readData(path, other, unset);
         if (otherAfter != otherBefore)
             fail("another key changed", otherBefore, otherAfter);
     }

@@ -138,7 +138,7 @@ AboutDialog::AboutDialog(WindowContext &context, const SysInfoServices &services
     rights->setAccessibleName(fixedtexts::aboutRightsNotice.toString().section(u'\n', 0, 0));
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(sysInfo, &QPushButton::clicked, this, &AboutDialog::cmdSysInfo_Click);
+    connect(sysInfo, &QPushButton::clicked, this, &AboutDialog::showSystemInformation);
     ok->setFocus(Qt::OtherFocusReason);
 }
 
@@ -147,10 +147,11 @@ void AboutDialog::showEvent(QShowEvent *event) {
     centerOnScreen(this);
 }
 
-void AboutDialog::cmdSysInfo_Click() {
+void AboutDialog::showSystemInformation() {
     if (!m_services.registry || !m_services.shell || !m_context.prompts)
         return;
-    StartSysInfo(*m_services.registry, *m_services.shell, *m_context.prompts, m_services.lookup);
+    startSystemInformation(*m_services.registry, *m_services.shell, *m_context.prompts,
+                           m_services.lookup);
 }
 
 } // namespace velmora

@@ -32,7 +32,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void cmdSysInfo_Click();
+    void showSystemInformation();
 
     WindowContext &m_context;
     SysInfoServices m_services;

@@ -23,11 +23,11 @@ std::optional<SysInfoCommand> findSysInfo(SysInfoLookup lookup, const Registry &
         return std::nullopt;
     }
 
-    const RegistryValue fullPath = registry.GetKeyValue(
+    const RegistryValue fullPath = registry.keyValue(
         RegistryRoot::LocalMachine, sysinfo::pathKey.toString(), sysinfo::pathValue.toString());
     if (fullPath.found)
         return SysInfoCommand{fullPath.text, {}};
-    const RegistryValue folder = registry.GetKeyValue(
+    const RegistryValue folder = registry.keyValue(
         RegistryRoot::LocalMachine, sysinfo::folderKey.toString(), sysinfo::folderValue.toString());
     if (folder.found && !folder.text.isEmpty()) {
         const QString program = folder.text + sysinfo::programFile.toString();
@@ -37,7 +37,8 @@ std::optional<SysInfoCommand> findSysInfo(SysInfoLookup lookup, const Registry &
     return std::nullopt;
 }
 
-void StartSysInfo(const Registry &registry, Shell &shell, Prompts &prompts, SysInfoLookup lookup) {
+void startSystemInformation(const Registry &registry, Shell &shell, Prompts &prompts,
+                            SysInfoLookup lookup) {
     const std::optional<SysInfoCommand> command = findSysInfo(lookup, registry, shell);
     if (command && !command->program.isEmpty() &&
         shell.startDetached(command->program, command->arguments))

@@ -47,7 +47,7 @@ std::optional<SysInfoCommand> findSysInfo(SysInfoLookup lookup, const Registry &
 
 // Starts the system-information tool; when there is none, or it cannot be started,
 // shows the fixed message that it is unavailable.
-void StartSysInfo(const Registry &registry, Shell &shell, Prompts &prompts,
-                  SysInfoLookup lookup = sysinfo::nativeLookup());
+void startSystemInformation(const Registry &registry, Shell &shell, Prompts &prompts,
+                            SysInfoLookup lookup = sysinfo::nativeLookup());
 
 } // namespace velmora

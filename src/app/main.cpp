@@ -64,7 +64,7 @@ int main(int argc, char *argv[]) {
     velmora::principal window(QCoreApplication::applicationDirPath(), prompts);
     // Qt's own texts in the start-up language, like the window's kept texts.
     QTranslator qtTexts;
-    if (velmora::qttranslations::load(qtTexts, window.hiddenFields().Text1))
+    if (velmora::qttranslations::load(qtTexts, window.hiddenFields().languageName))
         QCoreApplication::installTranslator(&qtTexts);
     prompts.setWindow(&window);
     window.showAtStart();

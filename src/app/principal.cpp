@@ -199,7 +199,7 @@ void principal::applyTexts() {
 }
 
 void principal::runLanguageCheck() {
-    switch (checkLanguageFile(m_context.languagesFolder(), m_fields.Text1)) {
+    switch (checkLanguageFile(m_context.languagesFolder(), m_fields.languageName)) {
     case LanguageFileState::Present:
         makeOptionsDialog();
         m_options->clearLoadError();

@@ -20,14 +20,14 @@ void applySettings(const Settings &settings, QWidget &window, TableView &listVie
     }
     if (const std::optional<qint32> color = settings.backgroundColor())
         listView.setBackColor(*color);
-    fields.Text2 = settings.backgroundIndex;
+    fields.tableColourIndex = settings.backgroundIndex;
     if (const std::optional<qint32> color = settings.fontColor())
         listView.setForeColor(*color);
-    fields.Text3 = settings.fontIndex;
+    fields.textColourIndex = settings.fontIndex;
     listView.setGridLines(settings.gridlinesOn());
-    fields.Text4 = listView.gridLines() ? QStringLiteral("1") : QStringLiteral("0");
+    fields.gridLines = listView.gridLines() ? QStringLiteral("1") : QStringLiteral("0");
     listView.setFontName(settings.font2);
-    fields.Text1 = settings.language;
+    fields.languageName = settings.language;
 }
 
 Settings currentSettings(const QWidget &window, const TableView &listView,
@@ -35,12 +35,12 @@ Settings currentSettings(const QWidget &window, const TableView &listView,
     Settings s;
     s.state = QString::number(windowStateCode(window.windowState()));
     s.background = QString::number(listView.backColor());
-    s.backgroundIndex = fields.Text2;
+    s.backgroundIndex = fields.tableColourIndex;
     s.font = QString::number(listView.foreColor());
-    s.fontIndex = fields.Text3;
-    s.gridlines = fields.Text4;
+    s.fontIndex = fields.textColourIndex;
+    s.gridlines = fields.gridLines;
     s.font2 = listView.fontName();
-    s.language = fields.Text1;
+    s.language = fields.languageName;
     return s;
 }
 

@@ -231,13 +231,14 @@ void EditCommands::columnClicked(int column) {
     TableView &view = *m_context.listView;
     TableModel &model = *m_context.model;
     const int oldKey = view.sortKey();
-    const int oldOrder = view.sortOrder();
+    const Qt::SortOrder oldOrder = view.sortOrder();
     const bool wasSorted = view.sorted();
     // Every click flips the direction, whichever column it is on.
-    view.setSortOrder((view.sortOrder() + 1) % 2);
+    view.setSortOrder(view.sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                             : Qt::AscendingOrder);
     view.setSortKey(column);
     view.setSorted(true);
-    const bool descending = view.sortOrder() == 1;
+    const bool descending = view.sortOrder() == Qt::DescendingOrder;
     const Table &table = model.table();
     if (column < 0 || column >= table.columnCount() || table.entryCount() < 2)
         return;

@@ -23,8 +23,8 @@ QString rootPath(RegistryRoot root) {
 
 } // namespace
 
-RegistryValue SystemRegistry::GetKeyValue(RegistryRoot root, const QString &keyName,
-                                          const QString &valueName) const {
+RegistryValue SystemRegistry::keyValue(RegistryRoot root, const QString &keyName,
+                                       const QString &valueName) const {
     const QSettings key(rootPath(root) + u'\\' + keyName, QSettings::NativeFormat);
     if (key.status() != QSettings::NoError || !key.contains(valueName))
         return {};
@@ -39,7 +39,7 @@ RegistryValue SystemRegistry::GetKeyValue(RegistryRoot root, const QString &keyN
 
 #else
 
-RegistryValue SystemRegistry::GetKeyValue(RegistryRoot, const QString &, const QString &) const {
+RegistryValue SystemRegistry::keyValue(RegistryRoot, const QString &, const QString &) const {
     return {};
 }
 

@@ -19,8 +19,8 @@ struct RegistryValue {
 class Registry {
 public:
     virtual ~Registry() = default;
-    virtual RegistryValue GetKeyValue(RegistryRoot root, const QString &keyName,
-                                      const QString &valueName) const = 0;
+    virtual RegistryValue keyValue(RegistryRoot root, const QString &keyName,
+                                   const QString &valueName) const = 0;
 };
 
 // The system's registry through Qt's native settings format; on systems without
@@ -30,8 +30,8 @@ public:
     // Values longer than this many characters are not read, like an overflowing buffer.
     static constexpr qsizetype maxValueLength = 1023;
 
-    RegistryValue GetKeyValue(RegistryRoot root, const QString &keyName,
-                              const QString &valueName) const override;
+    RegistryValue keyValue(RegistryRoot root, const QString &keyName,
+                           const QString &valueName) const override;
 };
 
 } // namespace velmora

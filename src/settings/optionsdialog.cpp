@@ -95,13 +95,18 @@ struct OptionsDialog::Ui {
     QFrame *frmBackground = nullptr;
     QFrame *frmFont = nullptr;
     QFrame *frmLanguage = nullptr;
-    QButtonGroup *option1 = nullptr;
-    QButtonGroup *option2 = nullptr;
-    QCheckBox *check1 = nullptr;
-    QComboBox *combo1 = nullptr;
-    QListWidget *list1 = nullptr;
-    std::array<QLabel *, 6> labels{}; // Label1 .. Label6
-    QPushButton *command1 = nullptr;
+    QButtonGroup *tableColours = nullptr; // Option1
+    QButtonGroup *textColours = nullptr;  // Option2
+    QCheckBox *gridLines = nullptr;       // Check1
+    QComboBox *fonts = nullptr;           // Combo1
+    QListWidget *languages = nullptr;     // List1
+    QLabel *tableColourLabel = nullptr;   // Label1
+    QLabel *textColourLabel = nullptr;    // Label2
+    QLabel *fontLabel = nullptr;          // Label3
+    QLabel *languageLabel = nullptr;      // Label4
+    QLabel *restartNotice = nullptr;      // Label5
+    QLabel *loadError = nullptr;          // Label6
+    QPushButton *accept = nullptr;        // Command1
 };
 
 OptionsDialog::OptionsDialog(WindowContext &context, QWidget *parent)
@@ -126,18 +131,18 @@ OptionsDialog::OptionsDialog(WindowContext &context, QWidget *parent)
     buildFontFrame();
     buildLanguageFrame();
 
-    m_ui->command1 = new QPushButton(body);
-    m_ui->command1->setObjectName(u"Command1"_s);
-    m_ui->command1->setAutoDefault(false);
-    m_ui->command1->setDefault(false);
-    m_ui->command1->setMinimumSize(twipsToPixels(1335, 735));
+    m_ui->accept = new QPushButton(body);
+    m_ui->accept->setObjectName(u"Command1"_s);
+    m_ui->accept->setAutoDefault(false);
+    m_ui->accept->setDefault(false);
+    m_ui->accept->setMinimumSize(twipsToPixels(1335, 735));
 
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(twipsToPixels(120), twipsToPixels(60), twipsToPixels(120),
                                    twipsToPixels(120));
     bodyLayout->setSpacing(twipsToPixels(105));
     bodyLayout->addLayout(m_ui->frames);
-    bodyLayout->addWidget(m_ui->command1, 0, Qt::AlignRight);
+    bodyLayout->addWidget(m_ui->accept, 0, Qt::AlignRight);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(twipsToPixels(30), twipsToPixels(30), twipsToPixels(30),
@@ -151,21 +156,22 @@ OptionsDialog::OptionsDialog(WindowContext &context, QWidget *parent)
     showState();
     chainTabOrder();
 
-    connect(m_ui->tabStrip, &QTabBar::currentChanged, this, &OptionsDialog::TabStrip1_Click);
+    connect(m_ui->tabStrip, &QTabBar::currentChanged, this, &OptionsDialog::showTab);
     // A colour applies when its button becomes checked, however that happens: a
     // click, the arrow keys, or a screen reader's toggle action.
-    connect(m_ui->option1, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+    connect(m_ui->tableColours, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
         if (checked)
-            Option1_Click(index);
+            chooseTableColour(index);
     });
-    connect(m_ui->option2, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+    connect(m_ui->textColours, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
         if (checked)
-            Option2_Click(index);
+            chooseTextColour(index);
     });
-    connect(m_ui->list1, &QListWidget::itemSelectionChanged, this, &OptionsDialog::List1_Click);
-    connect(m_ui->check1, &QCheckBox::stateChanged, this, &OptionsDialog::applyGridlines);
-    connect(m_ui->combo1, &QComboBox::currentIndexChanged, this, &OptionsDialog::applyFont);
-    connect(m_ui->command1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->languages, &QListWidget::itemSelectionChanged, this,
+            &OptionsDialog::chooseLanguage);
+    connect(m_ui->gridLines, &QCheckBox::stateChanged, this, &OptionsDialog::applyGridlines);
+    connect(m_ui->fonts, &QComboBox::currentIndexChanged, this, &OptionsDialog::applyFont);
+    connect(m_ui->accept, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 OptionsDialog::~OptionsDialog() {
@@ -180,10 +186,10 @@ void OptionsDialog::buildBackgroundFrame() {
         return Swatch{resolveColorValue(colorPalette[size_t(i)].background, app),
                       whiteCaption ? QColor(Qt::white) : QColor(Qt::black)};
     });
-    m_ui->check1 = new QCheckBox(m_ui->frmBackground);
-    m_ui->check1->setObjectName(u"Check1"_s);
-    m_ui->check1->setChecked(true);
-    layout->addWidget(m_ui->check1, 0, Qt::AlignLeft);
+    m_ui->gridLines = new QCheckBox(m_ui->frmBackground);
+    m_ui->gridLines->setObjectName(u"Check1"_s);
+    m_ui->gridLines->setChecked(true);
+    layout->addWidget(m_ui->gridLines, 0, Qt::AlignLeft);
     layout->addStretch(1);
 }
 
@@ -196,19 +202,19 @@ void OptionsDialog::buildFontFrame() {
         return Swatch{QColor(Qt::black), resolveColorValue(colorPalette[size_t(i)].text, app)};
     });
     QFrame *frame = m_ui->frmFont;
-    m_ui->labels[2] = frameLabel(frame, u"Label3"_s);
-    m_ui->labels[2]->setAlignment(Qt::AlignCenter);
-    m_ui->combo1 = new QComboBox(frame);
-    m_ui->combo1->setObjectName(u"Combo1"_s);
-    m_ui->combo1->setEditable(false);
+    m_ui->fontLabel = frameLabel(frame, u"Label3"_s);
+    m_ui->fontLabel->setAlignment(Qt::AlignCenter);
+    m_ui->fonts = new QComboBox(frame);
+    m_ui->fonts->setObjectName(u"Combo1"_s);
+    m_ui->fonts->setEditable(false);
     for (QStringView name : fixedtexts::fontNames)
-        m_ui->combo1->addItem(name.toString());
-    m_ui->combo1->setCurrentIndex(-1);
-    m_ui->labels[2]->setBuddy(m_ui->combo1);
+        m_ui->fonts->addItem(name.toString());
+    m_ui->fonts->setCurrentIndex(-1);
+    m_ui->fontLabel->setBuddy(m_ui->fonts);
 
     auto *fontRow = new QHBoxLayout;
-    fontRow->addWidget(m_ui->labels[2]);
-    fontRow->addWidget(m_ui->combo1, 1);
+    fontRow->addWidget(m_ui->fontLabel);
+    fontRow->addWidget(m_ui->fonts, 1);
     layout->addLayout(fontRow);
     layout->addStretch(1);
 }
@@ -220,10 +226,10 @@ QVBoxLayout *OptionsDialog::colorFrame(const QString &name, int labelIndex, int 
     frame->setMinimumSize(twipsToPixels(3015, 1935));
     (array == 1 ? m_ui->frmBackground : m_ui->frmFont) = frame;
     QLabel *label = frameLabel(frame, u"Label%1"_s.arg(labelIndex + 1));
-    m_ui->labels[size_t(labelIndex)] = label;
+    (array == 1 ? m_ui->tableColourLabel : m_ui->textColourLabel) = label;
 
     auto *group = new QButtonGroup(frame);
-    (array == 1 ? m_ui->option1 : m_ui->option2) = group;
+    (array == 1 ? m_ui->tableColours : m_ui->textColours) = group;
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(twipsToPixels(105));
     grid->setVerticalSpacing(0);
@@ -253,9 +259,9 @@ void OptionsDialog::buildLanguageFrame() {
     auto *frame = new QFrame;
     frame->setObjectName(u"frmLanguage"_s);
     m_ui->frmLanguage = frame;
-    QLabel *&label4 = m_ui->labels[3];
-    QLabel *&label5 = m_ui->labels[4];
-    QLabel *&label6 = m_ui->labels[5];
+    QLabel *&label4 = m_ui->languageLabel;
+    QLabel *&label5 = m_ui->restartNotice;
+    QLabel *&label6 = m_ui->loadError;
 
     label4 = frameLabel(frame, u"Label4"_s);
     label6 = new QLabel(frame);
@@ -265,19 +271,19 @@ void OptionsDialog::buildLanguageFrame() {
     setColors(label6, QColor(), QColor(255, 0, 0));
     label6->hide();
 
-    m_ui->list1 = new QListWidget(frame);
-    m_ui->list1->setObjectName(u"List1"_s);
-    m_ui->list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_ui->languages = new QListWidget(frame);
+    m_ui->languages->setObjectName(u"List1"_s);
+    m_ui->languages->setSelectionMode(QAbstractItemView::SingleSelection);
     for (QStringView name : fixedtexts::languageNames)
-        m_ui->list1->addItem(name.toString());
-    label4->setBuddy(m_ui->list1);
+        m_ui->languages->addItem(name.toString());
+    label4->setBuddy(m_ui->languages);
     // As wide as the frame, and high enough for four names whatever the font.
-    m_ui->list1->setMinimumWidth(twipsToPixels(2775));
-    m_ui->list1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_ui->languages->setMinimumWidth(twipsToPixels(2775));
+    m_ui->languages->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     constexpr int shownNames = 4;
-    m_ui->list1->setFixedHeight(
+    m_ui->languages->setFixedHeight(
         qMax(twipsToPixels(840),
-             shownNames * m_ui->list1->sizeHintForRow(0) + 2 * m_ui->list1->frameWidth()));
+             shownNames * m_ui->languages->sizeHintForRow(0) + 2 * m_ui->languages->frameWidth()));
 
     // The notice says when a new language shows everywhere; a click on it offers to
     // restart now (see eventFilter).
@@ -303,7 +309,7 @@ void OptionsDialog::buildLanguageFrame() {
                                twipsToPixels(60));
     layout->setSpacing(twipsToPixels(90));
     layout->addLayout(top);
-    layout->addWidget(m_ui->list1);
+    layout->addWidget(m_ui->languages);
     layout->addWidget(label5);
     layout->addStretch(1);
     frame->setMinimumSize(twipsToPixels(3015, 1935));
@@ -315,45 +321,45 @@ void OptionsDialog::applyTexts() {
     m_ui->tabStrip->setTabText(0, strings.text(key::optionsbackgroundcaption_strip));
     m_ui->tabStrip->setTabText(1, strings.text(key::optionsfontcaption_strip));
     m_ui->tabStrip->setTabText(2, strings.text(key::optionslanguagecaption_strip));
-    m_ui->command1->setText(strings.text(key::optionsaccept_frm));
+    m_ui->accept->setText(strings.text(key::optionsaccept_frm));
     setWindowTitle(strings.text(key::optioncaption_frm));
-    m_ui->labels[0]->setText(strings.text(key::optionsbackgroundlabel_frm));
+    m_ui->tableColourLabel->setText(strings.text(key::optionsbackgroundlabel_frm));
     for (int i = 0; i < paletteSize; ++i) {
         const QString caption = strings.text(colorPalette[size_t(i)].captionKey);
-        m_ui->option1->button(i)->setText(caption);
-        m_ui->option2->button(i)->setText(caption);
+        m_ui->tableColours->button(i)->setText(caption);
+        m_ui->textColours->button(i)->setText(caption);
     }
-    m_ui->check1->setText(strings.text(key::optionsbackgroundgridlines_frm));
-    m_ui->labels[1]->setText(strings.text(key::optionsfontcolorlabel_frm));
-    m_ui->labels[2]->setText(strings.text(key::optionsfonttypelabel_frm));
-    m_ui->labels[3]->setText(strings.text(key::optionslanguagelabel_frm));
-    m_ui->labels[4]->setText(strings.text(key::optionslanguagereset_frm));
+    m_ui->gridLines->setText(strings.text(key::optionsbackgroundgridlines_frm));
+    m_ui->textColourLabel->setText(strings.text(key::optionsfontcolorlabel_frm));
+    m_ui->fontLabel->setText(strings.text(key::optionsfonttypelabel_frm));
+    m_ui->languageLabel->setText(strings.text(key::optionslanguagelabel_frm));
+    m_ui->restartNotice->setText(strings.text(key::optionslanguagereset_frm));
 
     // Both colour arrays carry the same captions; a screen reader tells them apart
     // by the label above each. A list box takes its name from its accessible name
     // only, not from the label bound to it.
     for (int i = 0; i < paletteSize; ++i) {
-        m_ui->option1->button(i)->setAccessibleDescription(m_ui->labels[0]->text());
-        m_ui->option2->button(i)->setAccessibleDescription(m_ui->labels[1]->text());
+        m_ui->tableColours->button(i)->setAccessibleDescription(m_ui->tableColourLabel->text());
+        m_ui->textColours->button(i)->setAccessibleDescription(m_ui->textColourLabel->text());
     }
-    m_ui->list1->setAccessibleName(m_ui->labels[3]->text());
+    m_ui->languages->setAccessibleName(m_ui->languageLabel->text());
 }
 
 void OptionsDialog::chainTabOrder() {
     // The tab strip, then the controls of the page shown, top to bottom, then
     // Accept. Controls of hidden pages are skipped by the focus chain.
     QList<QWidget *> chain{m_ui->tabStrip};
-    for (QAbstractButton *button : m_ui->option1->buttons())
+    for (QAbstractButton *button : m_ui->tableColours->buttons())
         chain.append(button);
-    chain.append(m_ui->check1);
-    for (QAbstractButton *button : m_ui->option2->buttons())
+    chain.append(m_ui->gridLines);
+    for (QAbstractButton *button : m_ui->textColours->buttons())
         chain.append(button);
-    chain.append({m_ui->combo1, m_ui->list1, m_ui->command1});
+    chain.append({m_ui->fonts, m_ui->languages, m_ui->accept});
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     // Tab stops once in each set of option buttons, at the chosen one; the arrows
     // then move the choice. Qt keeps the stop on the button last given the focus.
-    for (QButtonGroup *group : {m_ui->option1, m_ui->option2}) {
+    for (QButtonGroup *group : {m_ui->tableColours, m_ui->textColours}) {
         const QAbstractButton *stop = group->checkedButton();
         if (!stop)
             stop = group->button(0);
@@ -367,70 +373,70 @@ void OptionsDialog::showState() {
     // Selecting in code runs the same handlers as a click; with the values the
     // main window holds, nothing visible changes. A value outside the choices
     // selects nothing and changes nothing.
-    if (const std::optional<int> index = paletteIndex(fields.Text2)) {
-        m_ui->option1->button(*index)->setChecked(true);
-        Option1_Click(*index);
+    if (const std::optional<int> index = paletteIndex(fields.tableColourIndex)) {
+        m_ui->tableColours->button(*index)->setChecked(true);
+        chooseTableColour(*index);
     }
-    if (const std::optional<int> index = paletteIndex(fields.Text3)) {
-        m_ui->option2->button(*index)->setChecked(true);
-        Option2_Click(*index);
+    if (const std::optional<int> index = paletteIndex(fields.textColourIndex)) {
+        m_ui->textColours->button(*index)->setChecked(true);
+        chooseTextColour(*index);
     }
     // Ticked for a number other than 0, as the start-up reads the stored flag.
-    m_ui->check1->setChecked(Settings::toNumber(fields.Text4).value_or(0) != 0);
-    m_ui->combo1->setCurrentIndex(m_ui->combo1->findText(m_context.listView->fontName()));
+    m_ui->gridLines->setChecked(Settings::toNumber(fields.gridLines).value_or(0) != 0);
+    m_ui->fonts->setCurrentIndex(m_ui->fonts->findText(m_context.listView->fontName()));
     const QList<QListWidgetItem *> match =
-        m_ui->list1->findItems(fields.Text1, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        m_ui->languages->findItems(fields.languageName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!match.isEmpty()) {
-        m_ui->list1->setCurrentItem(match.first());
-        List1_Click();
+        m_ui->languages->setCurrentItem(match.first());
+        chooseLanguage();
     }
     applyGridlines();
     applyFont();
 }
 
 void OptionsDialog::markLoadError() {
-    m_ui->labels[5]->setText(fixedtexts::errorOnLoad.toString());
-    m_ui->labels[5]->show();
+    m_ui->loadError->setText(fixedtexts::errorOnLoad.toString());
+    m_ui->loadError->show();
     // Heard with the list, where the mark is seen.
-    m_ui->list1->setAccessibleDescription(m_ui->labels[5]->text());
+    m_ui->languages->setAccessibleDescription(m_ui->loadError->text());
 }
 
 void OptionsDialog::clearLoadError() {
-    m_ui->labels[5]->setText(QString());
-    m_ui->list1->setAccessibleDescription(QString());
+    m_ui->loadError->setText(QString());
+    m_ui->languages->setAccessibleDescription(QString());
 }
 
-void OptionsDialog::TabStrip1_Click(int tab) {
+void OptionsDialog::showTab(int tab) {
     if (tab >= 0 && tab < m_ui->frames->count())
         m_ui->frames->setCurrentIndex(tab);
 }
 
-void OptionsDialog::Option1_Click(int index) {
+void OptionsDialog::chooseTableColour(int index) {
     m_context.listView->setBackColor(colorPalette[size_t(index)].background);
-    m_context.fields->Text2 = QString::number(index);
+    m_context.fields->tableColourIndex = QString::number(index);
 }
 
-void OptionsDialog::Option2_Click(int index) {
+void OptionsDialog::chooseTextColour(int index) {
     m_context.listView->setForeColor(colorPalette[size_t(index)].text);
-    m_context.fields->Text3 = QString::number(index);
+    m_context.fields->textColourIndex = QString::number(index);
 }
 
-void OptionsDialog::List1_Click() {
-    const QList<QListWidgetItem *> selected = m_ui->list1->selectedItems();
+void OptionsDialog::chooseLanguage() {
+    const QList<QListWidgetItem *> selected = m_ui->languages->selectedItems();
     if (!selected.isEmpty())
-        m_context.fields->Text1 = selected.first()->text();
+        m_context.fields->languageName = selected.first()->text();
 }
 
 void OptionsDialog::applyGridlines() {
-    const bool on = m_ui->check1->checkState() == Qt::Checked;
+    const bool on = m_ui->gridLines->checkState() == Qt::Checked;
     m_context.listView->setGridLines(on);
-    m_context.fields->Text4 = on ? u"1"_s : u"0"_s;
+    m_context.fields->gridLines = on ? u"1"_s : u"0"_s;
 }
 
 void OptionsDialog::applyFont() {
     // With no font chosen (the table's font is none of the four) the table keeps its own.
-    if (m_ui->combo1->currentIndex() >= 0)
-        m_context.listView->setFontName(m_ui->combo1->currentText());
+    if (m_ui->fonts->currentIndex() >= 0)
+        m_context.listView->setFontName(m_ui->fonts->currentText());
 }
 
 void OptionsDialog::keyPressEvent(QKeyEvent *event) {
@@ -453,8 +459,8 @@ void OptionsDialog::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-            if (event->key() != Qt::Key_Escape && focusWidget() == m_ui->command1)
-                m_ui->command1->click();
+            if (event->key() != Qt::Key_Escape && focusWidget() == m_ui->accept)
+                m_ui->accept->click();
             event->accept();
             return;
         }
@@ -466,9 +472,10 @@ void OptionsDialog::keyPressEvent(QKeyEvent *event) {
 }
 
 bool OptionsDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_ui->labels[4] && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == m_ui->restartNotice && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-        m_ui->labels[4]->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        m_ui->restartNotice->rect().contains(
+            static_cast<QMouseEvent *>(event)->position().toPoint())) {
         Q_EMIT restartRequested();
         return true;
     }

@@ -55,10 +55,10 @@ private:
     void showState();
     void chainTabOrder();
 
-    void TabStrip1_Click(int tab);
-    void Option1_Click(int index);
-    void Option2_Click(int index);
-    void List1_Click();
+    void showTab(int tab);
+    void chooseTableColour(int index);
+    void chooseTextColour(int index);
+    void chooseLanguage();
     // What the grid-lines and font followed: the box and the list, at each change.
     void applyGridlines();
     void applyFont();

@@ -246,22 +246,22 @@ bool writeString(const QString &path, const QString &section, const QString &key
     return save(path, encodeForWrite(text, readWith));
 }
 
+QString readData(const QString &path, const QString &key, const QString &defaultValue) {
+    return readString(path, fixedtexts::iniSection.toString(), key, defaultValue);
+}
+
+QString readData(const QString &path, const QString &key, qint64 defaultValue) {
+    return readData(path, key, QString::number(defaultValue));
+}
+
+bool writeData(const QString &path, const QString &key, const QString &value) {
+    return writeString(path, fixedtexts::iniSection.toString(), key, value);
+}
+
+bool writeData(const QString &path, const QString &key, qint64 value) {
+    return writeData(path, key, QString::number(value));
+}
+
 } // namespace profilefile
-
-QString ReadIniValue(const QString &path, const QString &key, const QString &defaultValue) {
-    return profilefile::readString(path, fixedtexts::iniSection.toString(), key, defaultValue);
-}
-
-QString ReadIniValue(const QString &path, const QString &key, qint64 defaultValue) {
-    return ReadIniValue(path, key, QString::number(defaultValue));
-}
-
-bool WriteIniValue(const QString &path, const QString &key, const QString &value) {
-    return profilefile::writeString(path, fixedtexts::iniSection.toString(), key, value);
-}
-
-bool WriteIniValue(const QString &path, const QString &key, qint64 value) {
-    return WriteIniValue(path, key, QString::number(value));
-}
 
 } // namespace velmora

@@ -28,12 +28,12 @@ QString readString(const QString &path, const QString &section, const QString &k
 bool writeString(const QString &path, const QString &section, const QString &key,
                  const QString &value);
 
-} // namespace profilefile
-
 // The program's one reader and writer of section "Data", used by every window.
-QString ReadIniValue(const QString &path, const QString &key, const QString &defaultValue);
-QString ReadIniValue(const QString &path, const QString &key, qint64 defaultValue);
-bool WriteIniValue(const QString &path, const QString &key, const QString &value);
-bool WriteIniValue(const QString &path, const QString &key, qint64 value);
+QString readData(const QString &path, const QString &key, const QString &defaultValue);
+QString readData(const QString &path, const QString &key, qint64 defaultValue);
+bool writeData(const QString &path, const QString &key, const QString &value);
+bool writeData(const QString &path, const QString &key, qint64 value);
+
+} // namespace profilefile
 
 } // namespace velmora

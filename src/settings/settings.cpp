@@ -49,14 +49,14 @@ Settings Settings::read(const QString &iniPath) {
     const Settings fallback = defaults();
     Settings s;
     for (const Field &f : fields)
-        s.*f.member = ReadIniValue(iniPath, f.key.toString(), fallback.*f.member);
+        s.*f.member = profilefile::readData(iniPath, f.key.toString(), fallback.*f.member);
     return s;
 }
 
 bool Settings::write(const QString &iniPath) const {
     bool ok = true;
     for (const Field &f : fields)
-        ok = WriteIniValue(iniPath, f.key.toString(), this->*f.member) && ok;
+        ok = profilefile::writeData(iniPath, f.key.toString(), this->*f.member) && ok;
     return ok;
 }
 

@@ -19,7 +19,7 @@ QString StringTable::text(QStringView key) const {
     if (path.isEmpty())
         return fallback;
     // Read anew each time: an edited language file shows in the next window opened.
-    return ReadIniValue(path, key.toString(), fallback);
+    return profilefile::readData(path, key.toString(), fallback);
 }
 
 QString StringTable::languageFilePath() const {

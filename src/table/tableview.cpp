@@ -206,7 +206,7 @@ void TableView::setSortKey(int key) {
     showSortIndicator();
 }
 
-void TableView::setSortOrder(int order) {
+void TableView::setSortOrder(Qt::SortOrder order) {
     m_sortOrder = order;
     showSortIndicator();
 }
@@ -218,8 +218,7 @@ void TableView::setSorted(bool on) {
 
 void TableView::showSortIndicator() {
     QHeaderView *header = horizontalHeader();
-    header->setSortIndicator(m_sortKey,
-                             m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header->setSortIndicator(m_sortKey, m_sortOrder);
     header->setSortIndicatorShown(m_sorted);
 }
 

@@ -33,12 +33,12 @@ public:
     QString fontName() const { return m_fontName; }
     void setFontName(const QString &name);
 
-    // Sort settings: the column sorted by (0 = first), 0 ascending / 1 descending,
+    // Sort settings: the column sorted by (0 = first), the direction of the last sort,
     // and whether a sort has happened.
     int sortKey() const { return m_sortKey; }
     void setSortKey(int key);
-    int sortOrder() const { return m_sortOrder; }
-    void setSortOrder(int order);
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    void setSortOrder(Qt::SortOrder order);
     bool sorted() const { return m_sorted; }
     void setSorted(bool on);
 
@@ -65,7 +65,7 @@ private:
     QString m_fontName;
     int m_sortKey = 0;
     // Starts descending so that the first click, which flips it, sorts ascending.
-    int m_sortOrder = 1;
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     bool m_sorted = false;
 };
 

@@ -32,7 +32,7 @@ struct WindowContext {
         return QDir(programFolder).filePath(fixedtexts::languagesFolder.toString());
     }
     // The string table of the current interface language (the text of `Text1`).
-    StringTable strings() const { return StringTable(languagesFolder(), fields->Text1); }
+    StringTable strings() const { return StringTable(languagesFolder(), fields->languageName); }
 };
 
 } // namespace velmora

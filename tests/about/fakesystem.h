@@ -15,8 +15,8 @@ public:
     QHash<QString, velmora::RegistryValue> values;
     mutable QStringList asked;
 
-    velmora::RegistryValue GetKeyValue(velmora::RegistryRoot root, const QString &keyName,
-                                       const QString &valueName) const override {
+    velmora::RegistryValue keyValue(velmora::RegistryRoot root, const QString &keyName,
+                                    const QString &valueName) const override {
         if (root != velmora::RegistryRoot::LocalMachine)
             return {};
         const QString name = keyName + u'|' + valueName;

@@ -48,7 +48,7 @@ private Q_SLOTS:
     // title label and the rights notice are never translated.
     void languageFileTexts() {
         DialogFixture f;
-        f.fields.Text1 = u"Deutsch"_s;
+        f.fields.languageName = u"Deutsch"_s;
         f.writeLanguageFile(u"Deutsch"_s, {{key::aboutcaption_frm, u"Über Velmora"_s},
                                            {key::aboutinfo_frm, u"Beschreibung"_s},
                                            {key::aboutok_frm, u"Schließen"_s},
@@ -77,7 +77,7 @@ private Q_SLOTS:
     void captionsFit() {
         QFETCH(QString, language);
         DialogFixture f;
-        f.fields.Text1 = language;
+        f.fields.languageName = language;
         if (language != fixedtexts::englishLanguage)
             QVERIFY(f.installLanguageFile(language));
         AboutDialog dialog(f.context);
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QUrl, url);
         QFETCH(QString, shown);
         DialogFixture f;
-        f.fields.Text1 = u"Deutsch"_s;
+        f.fields.languageName = u"Deutsch"_s;
         f.writeLanguageFile(u"Deutsch"_s, {{key::nobrowser_msgbox, u"Kein Browser:"_s}});
         QList<QUrl> tried;
         const UrlOpener failing = [&](const QUrl &u) {

@@ -103,7 +103,7 @@ private Q_SLOTS:
         shell.startWorks = startWorks;
         ScriptedPrompts prompts;
 
-        StartSysInfo(fakeRegistry, shell, prompts, lookup);
+        startSystemInformation(fakeRegistry, shell, prompts, lookup);
 
         if (expectedStart.isEmpty()) {
             QVERIFY(shell.started.isEmpty());

@@ -31,13 +31,13 @@ struct Fixture : DialogFixture {
         model.addColumn(u"Name"_s);
         model.addColumn(u"Phone"_s);
         model.addEntry({u"Ann"_s, u"555"_s});
-        fields.Text2 = u"4"_s; // the table is blue
+        fields.tableColourIndex = u"4"_s; // the table is blue
     }
 
     // Translated captions, so that no name can come from an English default.
     bool speakGerman() {
-        fields.Text1 = u"Deutsch"_s;
-        return installLanguageFile(fields.Text1);
+        fields.languageName = u"Deutsch"_s;
+        return installLanguageFile(fields.languageName);
     }
 
     // Builds the dialog; the Options dialog deletes itself when closed.
@@ -239,10 +239,10 @@ private Q_SLOTS:
         QCOMPARE(focusName(), u"Option1_4"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // Blue to Red
         QCOMPARE(focusName(), u"Option1_5"_s);
-        QCOMPARE(f.fields.Text2, u"5"_s);
+        QCOMPARE(f.fields.tableColourIndex, u"5"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // Gridlines off
-        QCOMPARE(f.fields.Text4, u"0"_s);
+        QCOMPARE(f.fields.gridLines, u"0"_s);
         QVERIFY(!f.view.gridLines());
 
         // Ctrl+Tab turns the page from inside it, and the focus moves onto the new page.
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QWidget *list = guard.dialog->findChild<QWidget *>(u"List1"_s);
         list->setFocus(Qt::TabFocusReason);
         QTest::keyClick(list, Qt::Key_Down); // English to Español
-        QCOMPARE(f.fields.Text1, u"Español"_s);
+        QCOMPARE(f.fields.languageName, u"Español"_s);
         QTest::keyClick(list, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(guard.dialog->findChild<QTabBar *>(u"TabStrip1"_s)->currentIndex(), 1);
     }

@@ -153,7 +153,7 @@ void TestHostileSettings::startUpAndShutdown() {
         QCOMPARE(window.windowState(), Qt::WindowNoState);
         QCOMPARE(window.listView()->backColor(), background);
         QCOMPARE(window.listView()->gridLines(), grid);
-        QCOMPARE(window.hiddenFields().Text4, grid ? u"1"_s : u"0"_s);
+        QCOMPARE(window.hiddenFields().gridLines, grid ? u"1"_s : u"0"_s);
         QCOMPARE(window.listView()->fontName(), velmora::fixedtexts::fontNames[0].toString());
         // Unreadable language files give the built-in English texts.
         QCOMPARE(window.panelText(1), u"Columns: 0"_s);
@@ -164,14 +164,14 @@ void TestHostileSettings::startUpAndShutdown() {
         QVERIFY(prompts.asked.isEmpty());
 
         window.listView()->setBackColor(blue);
-        window.hiddenFields().Text2 = u"4"_s;
+        window.hiddenFields().tableColourIndex = u"4"_s;
         window.close();
     }
     {
         principal window(program, prompts);
         QCOMPARE(window.listView()->backColor(), changeKept ? blue : background);
         QCOMPARE(window.listView()->gridLines(), grid);
-        QCOMPARE(window.hiddenFields().Text2, changeKept ? u"4"_s : u"0"_s);
+        QCOMPARE(window.hiddenFields().tableColourIndex, changeKept ? u"4"_s : u"0"_s);
         QVERIFY(prompts.asked.isEmpty());
     }
 

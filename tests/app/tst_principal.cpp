@@ -284,10 +284,10 @@ void TestPrincipal::firstStartShowsTheDefaults() {
     QCOMPARE(window.statusBar()->objectName(), u"StatusBar1"_s);
 
     const velmora::HiddenFields &fields = window.hiddenFields();
-    QCOMPARE(fields.Text1, u"English"_s);
-    QCOMPARE(fields.Text2, u"0"_s);
-    QCOMPARE(fields.Text3, u"1"_s);
-    QCOMPARE(fields.Text4, u"1"_s);
+    QCOMPARE(fields.languageName, u"English"_s);
+    QCOMPARE(fields.tableColourIndex, u"0"_s);
+    QCOMPARE(fields.textColourIndex, u"1"_s);
+    QCOMPARE(fields.gridLines, u"1"_s);
     // English without a language file: the Options dialog is not made at start-up.
     QVERIFY(!window.optionsDialog());
     QVERIFY(prompts.asked.isEmpty());
@@ -351,10 +351,10 @@ void TestPrincipal::shutdownWritesTheSettingsAndTheNextStartRestoresThem() {
         window.listView()->setGridLines(false);
         window.listView()->setFontName(u"Verdana"_s);
         velmora::HiddenFields &fields = window.hiddenFields();
-        fields.Text1 = u"Deutsch"_s;
-        fields.Text2 = u"4"_s;
-        fields.Text3 = u"1"_s;
-        fields.Text4 = u"0"_s;
+        fields.languageName = u"Deutsch"_s;
+        fields.tableColourIndex = u"4"_s;
+        fields.textColourIndex = u"1"_s;
+        fields.gridLines = u"0"_s;
         window.setWindowState(Qt::WindowMaximized);
         window.close();
     }
@@ -366,10 +366,10 @@ void TestPrincipal::shutdownWritesTheSettingsAndTheNextStartRestoresThem() {
     QCOMPARE(view->foreColor(), black);
     QVERIFY(!view->gridLines());
     QCOMPARE(view->fontName(), u"Verdana"_s);
-    QCOMPARE(window.hiddenFields().Text1, u"Deutsch"_s);
-    QCOMPARE(window.hiddenFields().Text2, u"4"_s);
-    QCOMPARE(window.hiddenFields().Text3, u"1"_s);
-    QCOMPARE(window.hiddenFields().Text4, u"0"_s);
+    QCOMPARE(window.hiddenFields().languageName, u"Deutsch"_s);
+    QCOMPARE(window.hiddenFields().tableColourIndex, u"4"_s);
+    QCOMPARE(window.hiddenFields().textColourIndex, u"1"_s);
+    QCOMPARE(window.hiddenFields().gridLines, u"0"_s);
     QVERIFY(window.windowState() & Qt::WindowMaximized);
     // The language changes the texts only at the next start: here, German without its file.
     QCOMPARE(window.panelText(5), u"by Corvane"_s);
@@ -438,7 +438,7 @@ void TestPrincipal::unusableSettingsLeaveTheirTargets() {
     QCOMPARE(window.listView()->backColor(), background);
     QCOMPARE(window.listView()->foreColor(), text);
     QCOMPARE(window.listView()->gridLines(), grid);
-    QCOMPARE(window.hiddenFields().Text4, grid ? u"1"_s : u"0"_s);
+    QCOMPARE(window.hiddenFields().gridLines, grid ? u"1"_s : u"0"_s);
     QVERIFY(prompts.asked.isEmpty());
 
     // What start-up left is what shutdown writes back (keys keep the case they had).

@@ -302,7 +302,7 @@ void TestUnsaved::confirmingWithoutAChangeIsNoStep() {
     QCOMPARE(history.count(), 2);
 
     // A sort into the order the entries are in already, then the other way.
-    window.listView()->setSortOrder(1); // the next click sorts ascending
+    window.listView()->setSortOrder(Qt::DescendingOrder); // the next click sorts ascending
     window.editCommands().columnClicked(0);
     QCOMPARE(history.count(), 2);
     window.editCommands().columnClicked(0);

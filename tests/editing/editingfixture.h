@@ -34,6 +34,6 @@ struct EditingFixture : DialogFixture {
 
     // Writes the language file of the current interface language.
     void writeLanguageFile(const QList<std::pair<QStringView, QString>> &values) {
-        DialogFixture::writeLanguageFile(fields.Text1, values);
+        DialogFixture::writeLanguageFile(fields.languageName, values);
     }
 };

@@ -45,7 +45,7 @@ private Q_SLOTS:
     void translatedDialogsFit() {
         QFETCH(QString, language);
         EditingFixture f;
-        f.fields.Text1 = language;
+        f.fields.languageName = language;
         if (language != fixedtexts::englishLanguage)
             QVERIFY(f.installLanguageFile(language));
         f.fill({u"Name"_s}, {{u"Ann"_s}});
@@ -77,7 +77,7 @@ private Q_SLOTS:
             QCOMPARE(remove.findChild<QPushButton *>(u"Command1"_s)->text(), u"Delete"_s);
             QVERIFY(!remove.findChild<QLineEdit *>());
         }
-        f.fields.Text1 = u"Italiano"_s;
+        f.fields.languageName = u"Italiano"_s;
         f.writeLanguageFile({{u"editcolumncaption_frm", u"Modifica"_s},
                              {u"editcolumnedit_frm", u"Modifica titolo"_s},
                              {u"deletecolumncaption_frm", u"Elimina"_s},

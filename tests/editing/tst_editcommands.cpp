@@ -234,14 +234,14 @@ private Q_SLOTS:
         f.fill({u"Name"_s, u"Age"_s},
                {{u"bob"_s, u"9"_s}, {u"Ann"_s, u"10"_s}, {u"cy"_s, u"100"_s}, {u"dee"_s}});
         EditCommands commands(f.context);
-        QCOMPARE(f.view.sortOrder(), 1);
+        QCOMPARE(f.view.sortOrder(), Qt::DescendingOrder);
         QVERIFY(!f.view.sorted());
 
         const QHeaderView *titles = f.view.horizontalHeader();
         QVERIFY(!titles->isSortIndicatorShown());
         commands.columnClicked(0); // the first click sorts ascending
         QCOMPARE(column(f.table(), 0), (QStringList{u"Ann"_s, u"bob"_s, u"cy"_s, u"dee"_s}));
-        QCOMPARE(f.view.sortOrder(), 0);
+        QCOMPARE(f.view.sortOrder(), Qt::AscendingOrder);
         QCOMPARE(f.view.sortKey(), 0);
         QVERIFY(f.view.sorted());
         // The sorted column's title shows the direction.
@@ -251,11 +251,11 @@ private Q_SLOTS:
 
         commands.columnClicked(0); // the same column again: the exact reverse
         QCOMPARE(column(f.table(), 0), (QStringList{u"dee"_s, u"cy"_s, u"bob"_s, u"Ann"_s}));
-        QCOMPARE(f.view.sortOrder(), 1);
+        QCOMPARE(f.view.sortOrder(), Qt::DescendingOrder);
 
         commands.columnClicked(1); // another column: the opposite of the last sort
         QCOMPARE(column(f.table(), 1), (QStringList{QString(), u"10"_s, u"100"_s, u"9"_s}));
-        QCOMPARE(f.view.sortOrder(), 0);
+        QCOMPARE(f.view.sortOrder(), Qt::AscendingOrder);
         QCOMPARE(f.view.sortKey(), 1);
         commands.columnClicked(1);
         QCOMPARE(column(f.table(), 1), (QStringList{u"9"_s, u"100"_s, u"10"_s, QString()}));
@@ -270,12 +270,12 @@ private Q_SLOTS:
         f.fill({u"Name"_s}, {});
         EditCommands commands(f.context);
         commands.columnClicked(0);
-        QCOMPARE(f.view.sortOrder(), 0);
+        QCOMPARE(f.view.sortOrder(), Qt::AscendingOrder);
         QVERIFY(f.view.sorted());
         f.model.addEntry({u"b"_s});
         f.model.addEntry({u"a"_s});
         commands.columnClicked(0);
-        QCOMPARE(f.view.sortOrder(), 1);
+        QCOMPARE(f.view.sortOrder(), Qt::DescendingOrder);
         QCOMPARE(column(f.table(), 0), (QStringList{u"b"_s, u"a"_s}));
     }
 

@@ -124,7 +124,7 @@ private Q_SLOTS:
             QVERIFY(Controls(d).complete());
             QCOMPARE(captions(d), (defaults + QStringList{defaults[1], defaults[2]}));
         }
-        f.fields.Text1 = u"Deutsch"_s;
+        f.fields.languageName = u"Deutsch"_s;
         QList<std::pair<QStringView, QString>> values;
         QStringList translated;
         for (const QString &k : keys) {

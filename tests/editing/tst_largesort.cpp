@@ -78,14 +78,14 @@ private Q_SLOTS:
         QCOMPARE(places(f.table()), ascending);
         QCOMPARE(layouts.size(), 1);
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(f.view.sortOrder(), 0);
+        QCOMPARE(f.view.sortOrder(), Qt::AscendingOrder);
         QVERIFY(f.view.updatesEnabled());
         QVERIFY(f.view.findChildren<QProgressDialog *>().isEmpty());
 
         // The next click sorts the other way round; equal names keep their order.
         const std::vector<qsizetype> descending = sortPermutation(f.table(), 0, true);
         commands.columnClicked(0);
-        QCOMPARE(f.view.sortOrder(), 1);
+        QCOMPARE(f.view.sortOrder(), Qt::DescendingOrder);
         std::vector<qsizetype> expected;
         for (qsizetype at : descending)
             expected.push_back(ascending[size_t(at)]);
@@ -113,7 +113,7 @@ private Q_SLOTS:
         commands.columnClicked(0);
         QCOMPARE(places(f.table()), before);
         QVERIFY(label.startsWith(u"Sorting..."_s));
-        QCOMPARE(f.view.sortOrder(), 1);
+        QCOMPARE(f.view.sortOrder(), Qt::DescendingOrder);
         QVERIFY(!f.view.sorted());
 
         commands.columnClicked(0); // sorts ascending, as the first click does
@@ -121,7 +121,7 @@ private Q_SLOTS:
         for (qsizetype at : order)
             ascending.push_back(before[size_t(at)]);
         QCOMPARE(places(f.table()), ascending);
-        QCOMPARE(f.view.sortOrder(), 0);
+        QCOMPARE(f.view.sortOrder(), Qt::AscendingOrder);
         QVERIFY(f.view.sorted());
     }
 

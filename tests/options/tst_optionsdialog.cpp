@@ -63,10 +63,10 @@ class TestOptionsDialog : public QObject {
     Q_OBJECT
 
     static void apply(DialogFixture &f, const State &s) {
-        f.fields.Text1 = s.language;
-        f.fields.Text2 = s.tableColor;
-        f.fields.Text3 = s.textColor;
-        f.fields.Text4 = s.gridlines;
+        f.fields.languageName = s.language;
+        f.fields.tableColourIndex = s.tableColor;
+        f.fields.textColourIndex = s.textColor;
+        f.fields.gridLines = s.gridlines;
         f.view.setFontName(s.font);
     }
 
@@ -125,16 +125,16 @@ private Q_SLOTS:
         QCOMPARE(f.view.backColor(), tableColor < 0 ? 12345 : colorPalette[tableColor].background);
         QCOMPARE(f.view.foreColor(), textColor < 0 ? 54321 : colorPalette[textColor].text);
         // Otherwise nothing changes: fields, font and language stay as they were.
-        QCOMPARE(f.fields.Text1, state.language);
-        QCOMPARE(f.fields.Text2, state.tableColor);
-        QCOMPARE(f.fields.Text3, state.textColor);
+        QCOMPARE(f.fields.languageName, state.language);
+        QCOMPARE(f.fields.tableColourIndex, state.tableColor);
+        QCOMPARE(f.fields.textColourIndex, state.textColor);
         QCOMPARE(f.view.fontName(), state.font);
         QCOMPARE(f.view.gridLines(), gridlines);
 
         child<QPushButton>(dialog, u"Command1"_s)->click();
         flushDeletes();
         QVERIFY(dialog.isNull());
-        QCOMPARE(f.fields.Text1, state.language);
+        QCOMPARE(f.fields.languageName, state.language);
         QCOMPARE(f.view.fontName(), state.font);
     }
 
@@ -166,12 +166,12 @@ private Q_SLOTS:
 
         QTest::mouseClick(option(dialog, 1, index), Qt::LeftButton);
         QCOMPARE(f.view.backColor(), background);
-        QCOMPARE(f.fields.Text2, QString::number(index));
+        QCOMPARE(f.fields.tableColourIndex, QString::number(index));
         showTab(dialog, 1);
         QTest::mouseClick(option(dialog, 2, other), Qt::LeftButton);
         QTest::mouseClick(option(dialog, 2, index), Qt::LeftButton);
         QCOMPARE(f.view.foreColor(), text);
-        QCOMPARE(f.fields.Text3, QString::number(index));
+        QCOMPARE(f.fields.textColourIndex, QString::number(index));
         QCOMPARE(option(dialog, 1, index)->text(), caption);
         QCOMPARE(option(dialog, 2, index)->text(), caption);
         // The table draws the colour the value stands for.
@@ -190,8 +190,8 @@ private Q_SLOTS:
         QTest::mouseClick(option(dialog, 2, 0), Qt::LeftButton);
         QCOMPARE(f.view.palette().color(QPalette::Base), QColor(0, 0, 255));
         QCOMPARE(f.view.palette().color(QPalette::Text), QColor(255, 255, 255));
-        QCOMPARE(f.fields.Text2, u"4"_s);
-        QCOMPARE(f.fields.Text3, u"0"_s);
+        QCOMPARE(f.fields.tableColourIndex, u"4"_s);
+        QCOMPARE(f.fields.textColourIndex, u"0"_s);
         delete dialog;
         // A later opening selects the same buttons.
         dialog = new OptionsDialog(f.context);
@@ -209,10 +209,10 @@ private Q_SLOTS:
         auto *check = child<QCheckBox>(dialog, u"Check1"_s);
         QTest::mouseClick(check, Qt::LeftButton);
         QVERIFY(!f.view.gridLines());
-        QCOMPARE(f.fields.Text4, u"0"_s);
+        QCOMPARE(f.fields.gridLines, u"0"_s);
         QTest::mouseClick(check, Qt::LeftButton);
         QVERIFY(f.view.gridLines());
-        QCOMPARE(f.fields.Text4, u"1"_s);
+        QCOMPARE(f.fields.gridLines, u"1"_s);
 
         showTab(dialog, 1);
         auto *combo = child<QComboBox>(dialog, u"Combo1"_s);
@@ -237,12 +237,12 @@ private Q_SLOTS:
         QFETCH(QString, text4);
         QFETCH(bool, ticked);
         DialogFixture f;
-        f.fields.Text4 = text4;
+        f.fields.gridLines = text4;
         f.view.setGridLines(!ticked);
         OptionsDialog dialog(f.context);
         QCOMPARE(child<QCheckBox>(&dialog, u"Check1"_s)->isChecked(), ticked);
         QCOMPARE(f.view.gridLines(), ticked);
-        QCOMPARE(f.fields.Text4, ticked ? u"1"_s : u"0"_s);
+        QCOMPARE(f.fields.gridLines, ticked ? u"1"_s : u"0"_s);
     }
 
     // The language is written at once; the dialog opened next speaks it.
@@ -262,7 +262,7 @@ private Q_SLOTS:
                                      u"Italiano"_s, u"Português"_s}));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(2)).center());
-        QCOMPARE(f.fields.Text1, u"Deutsch"_s);
+        QCOMPARE(f.fields.languageName, u"Deutsch"_s);
         // This dialog keeps its texts; the next one takes the German file's.
         QCOMPARE(dialog->windowTitle(), u"Options"_s);
         child<QPushButton>(dialog, u"Command1"_s)->click();
@@ -393,14 +393,14 @@ private Q_SLOTS:
         blue->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QVERIFY(option(dialog, 1, 4)->isChecked());
         QCOMPARE(f.view.backColor(), colorPalette[4].background);
-        QCOMPARE(f.fields.Text2, u"4"_s);
+        QCOMPARE(f.fields.tableColourIndex, u"4"_s);
 
         showTab(dialog, 1);
         option(dialog, 2, 0)->setFocus();
         QTest::keyClick(option(dialog, 2, 0), Qt::Key_Down);
         QCOMPARE(checkedOption(dialog, 2), 1);
         QCOMPARE(f.view.foreColor(), colorPalette[1].text);
-        QCOMPARE(f.fields.Text3, u"1"_s);
+        QCOMPARE(f.fields.textColourIndex, u"1"_s);
         delete dialog;
     }
 
@@ -416,7 +416,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         DialogFixture f;
         if (language.isEmpty()) {
-            f.fields.Text1 = u"Français"_s;
+            f.fields.languageName = u"Français"_s;
             f.writeLanguageFile(
                 u"Français"_s,
                 {{key::optionsbackgroundgridlines_frm, u"Afficher le quadrillage du tableau"_s},
@@ -427,7 +427,7 @@ private Q_SLOTS:
                  {key::optionslanguagereset_frm,
                   u"*Le changement de langue demande un redémarrage (cliquer)"_s}});
         } else {
-            f.fields.Text1 = language;
+            f.fields.languageName = language;
             if (language != fixedtexts::englishLanguage)
                 QVERIFY(f.installLanguageFile(language));
         }

@@ -150,8 +150,9 @@ void TestProfileFile::reads() {
 }
 
 void TestProfileFile::numberDefaultsAreDecimal() {
-    QCOMPARE(velmora::ReadIniValue(m_path, u"Background"_s, 16777215), u"16777215"_s);
-    QCOMPARE(velmora::ReadIniValue(m_path, u"Background"_s, -2147483643), u"-2147483643"_s);
+    QCOMPARE(velmora::profilefile::readData(m_path, u"Background"_s, 16777215), u"16777215"_s);
+    QCOMPARE(velmora::profilefile::readData(m_path, u"Background"_s, -2147483643),
+             u"-2147483643"_s);
 }
 
 // A null `before` means no file; every write goes to section "Data" unless the
@@ -259,9 +260,9 @@ void TestProfileFile::writtenValuesReadBack_data() {
 void TestProfileFile::writtenValuesReadBack() {
     QFETCH(QString, value);
     TempFolder::write(m_path, "[Data]\r\nBefore=1\r\n[Other]\r\nValue=old\r\n"_ba);
-    QVERIFY(velmora::WriteIniValue(m_path, u"Value"_s, value));
-    QCOMPARE(velmora::ReadIniValue(m_path, u"Value"_s, u"none"_s), value);
-    QCOMPARE(velmora::ReadIniValue(m_path, u"Before"_s, u"none"_s), u"1"_s);
+    QVERIFY(velmora::profilefile::writeData(m_path, u"Value"_s, value));
+    QCOMPARE(velmora::profilefile::readData(m_path, u"Value"_s, u"none"_s), value);
+    QCOMPARE(velmora::profilefile::readData(m_path, u"Before"_s, u"none"_s), u"1"_s);
     QCOMPARE(profilefile::readString(m_path, u"Other"_s, u"Value"_s, u"none"_s), u"old"_s);
 }
 
@@ -290,15 +291,15 @@ void TestProfileFile::unchangedValueLeavesFileAlone() {
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
     }
-    QVERIFY(velmora::WriteIniValue(m_path, u"Language"_s, value));
+    QVERIFY(velmora::profilefile::writeData(m_path, u"Language"_s, value));
     QCOMPARE(QFileInfo(m_path).lastModified().toUTC() != longAgo, rewritten);
     QCOMPARE(TempFolder::read(m_path) != file, rewritten);
 }
 
 void TestProfileFile::writeLeavesNoTemporaryFiles() {
-    QVERIFY(velmora::WriteIniValue(m_path, u"A"_s, u"1"_s));
-    QVERIFY(velmora::WriteIniValue(m_path, u"B"_s, u"2"_s));
-    QVERIFY(velmora::WriteIniValue(m_path, u"A"_s, u"3"_s));
+    QVERIFY(velmora::profilefile::writeData(m_path, u"A"_s, u"1"_s));
+    QVERIFY(velmora::profilefile::writeData(m_path, u"B"_s, u"2"_s));
+    QVERIFY(velmora::profilefile::writeData(m_path, u"A"_s, u"3"_s));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"config.ini"_s});
     QCOMPARE(TempFolder::read(m_path), "[Data]\r\nA=3\r\nB=2\r\n"_ba);
@@ -319,7 +320,7 @@ void TestProfileFile::failedWrites() {
     QFETCH(QString, key);
     QVERIFY(QDir(m_dir.path()).mkdir(u"folder"_s));
     const QString path = m_dir.filePath(relativePath);
-    QVERIFY(!velmora::WriteIniValue(path, key, u"1"_s));
+    QVERIFY(!velmora::profilefile::writeData(path, key, u"1"_s));
     QVERIFY(!QFileInfo(path).isFile());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"folder"_s});
@@ -330,8 +331,8 @@ void TestProfileFile::unreadableFileIsNotReplaced() {
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
     if (QFile f(m_path); f.open(QIODevice::ReadOnly))
         QSKIP("permissions do not stop this user from reading");
-    QVERIFY(!velmora::WriteIniValue(m_path, u"B"_s, u"2"_s));
-    QCOMPARE(velmora::ReadIniValue(m_path, u"A"_s, u"default"_s), u"default"_s);
+    QVERIFY(!velmora::profilefile::writeData(m_path, u"B"_s, u"2"_s));
+    QCOMPARE(velmora::profilefile::readData(m_path, u"A"_s, u"default"_s), u"default"_s);
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(TempFolder::read(m_path), "[Data]\r\nA=1\r\n"_ba);
 }
