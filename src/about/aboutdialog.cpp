@@ -53,13 +53,14 @@ SysInfoServices SysInfoServices::system() {
     return {&registry, &shell, sysinfo::nativeLookup()};
 }
 
-AboutDialog::AboutDialog(WindowContext &context, QWidget *parent)
-    : AboutDialog(context, SysInfoServices::system(), parent) {}
+AboutDialog::AboutDialog(const StringTable &strings, Prompts &prompts, QWidget *parent)
+    : AboutDialog(strings, prompts, SysInfoServices::system(), parent) {}
 
-AboutDialog::AboutDialog(WindowContext &context, const SysInfoServices &services, QWidget *parent)
+AboutDialog::AboutDialog(const StringTable &strings, Prompts &prompts,
+                         const SysInfoServices &services, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_context(context), m_services(services) {
+      m_prompts(prompts), m_services(services) {
     setObjectName(u"about"_s);
     setModal(true);
 
@@ -123,7 +124,6 @@ AboutDialog::AboutDialog(WindowContext &context, const SysInfoServices &services
     root->setSizeConstraint(QLayout::SetFixedSize);
 
     // The load handler: the five texts, in this order.
-    const StringTable strings = m_context.strings();
     setWindowTitle(strings.text(key::aboutcaption_frm));
     version->setText(strings.text(key::aboutversion_frm));
     description->setPlainText(strings.text(key::aboutinfo_frm));
@@ -148,10 +148,9 @@ void AboutDialog::showEvent(QShowEvent *event) {
 }
 
 void AboutDialog::showSystemInformation() {
-    if (!m_services.registry || !m_services.shell || !m_context.prompts)
+    if (!m_services.registry || !m_services.shell)
         return;
-    startSystemInformation(*m_services.registry, *m_services.shell, *m_context.prompts,
-                           m_services.lookup);
+    startSystemInformation(*m_services.registry, *m_services.shell, m_prompts, m_services.lookup);
 }
 
 } // namespace velmora

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/prompts.h"
+#include "settings/stringtable.h"
 #include "sysinfo.h"
-#include "table/windowcontext.h"
 
 #include <QDialog>
 #include <QUrl>
@@ -25,8 +26,9 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit AboutDialog(WindowContext &context, QWidget *parent = nullptr);
-    AboutDialog(WindowContext &context, const SysInfoServices &services, QWidget *parent = nullptr);
+    AboutDialog(const StringTable &strings, Prompts &prompts, QWidget *parent = nullptr);
+    AboutDialog(const StringTable &strings, Prompts &prompts, const SysInfoServices &services,
+                QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -34,7 +36,7 @@ protected:
 private:
     void showSystemInformation();
 
-    WindowContext &m_context;
+    Prompts &m_prompts;
     SysInfoServices m_services;
 };
 

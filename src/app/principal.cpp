@@ -434,7 +434,7 @@ void principal::printtable_Click() {
 }
 
 void principal::aboutbtn_Click() {
-    AboutDialog dialog(m_context, this);
+    AboutDialog dialog(m_context.strings(), m_prompts, this);
     dialog.exec();
 }
 

@@ -1,7 +1,7 @@
 #include "deletecolumndialog.h"
 
-#include "table/commands/deletecolumncommand.h"
-#include "table/windowcontext.h"
+#include "settings/stringtable.h"
+#include "table/table.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,11 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace velmora {
 
-DeleteColumnDialog::DeleteColumnDialog(WindowContext &context, QWidget *parent)
-    : ToolDialog(parent), m_context(context) {
+DeleteColumnDialog::DeleteColumnDialog(const Table &table, const StringTable &strings,
+                                       QWidget *parent)
+    : ToolDialog(parent) {
     setObjectName(u"deletecolumn"_s);
 
-    m_columns = columnChoice(m_context.model->table(), 1575, 315);
+    m_columns = columnChoice(table, 1575, 315);
     m_delete = pushButton(u"Command1"_s, 1695, 555);
     m_delete->setDefault(true);
 
@@ -26,7 +27,6 @@ DeleteColumnDialog::DeleteColumnDialog(WindowContext &context, QWidget *parent)
     grid->addWidget(m_delete, 0, 1);
     grid->setColumnStretch(0, 1);
 
-    const StringTable strings = m_context.strings();
     setWindowTitle(strings.text(key::deletecolumncaption_frm));
     m_delete->setText(strings.text(key::deletecolumndelete_frm));
     // The list has no caption: the entry dialog's word for a column names it.
@@ -39,16 +39,13 @@ DeleteColumnDialog::DeleteColumnDialog(WindowContext &context, QWidget *parent)
             [this](int index) { m_delete->setEnabled(index >= 0); });
 
     fixSize(3855, 855);
-    connect(m_delete, &QPushButton::clicked, this, &DeleteColumnDialog::remove);
+    connect(m_delete, &QPushButton::clicked, this, &QDialog::accept);
     chainTabOrder({m_columns, m_delete});
     focusFirst({m_columns, m_delete});
 }
 
-void DeleteColumnDialog::remove() {
-    const int i = m_columns->currentIndex();
-    if (i >= 0 && i < m_context.model->table().columnCount())
-        m_context.model->push(new DeleteColumnCommand(*m_context.model, i));
-    accept();
+int DeleteColumnDialog::column() const {
+    return m_columns->currentIndex();
 }
 
 } // namespace velmora

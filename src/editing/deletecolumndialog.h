@@ -7,21 +7,21 @@ class QPushButton;
 
 namespace velmora {
 
-struct WindowContext;
+class StringTable;
+class Table;
 
-// `deletecolumn`: removes the chosen column together with the entries' texts in
-// it. No column is chosen at opening, and Delete stays disabled until one is. The
-// close box leaves without a change.
+// `deletecolumn`: the column to remove, with the entries' texts in it; accepted by
+// Delete, and the owner removes it. No column is chosen at opening, and Delete stays
+// disabled until one is. The close box leaves without a change.
 class DeleteColumnDialog : public ToolDialog {
     Q_OBJECT
 
 public:
-    explicit DeleteColumnDialog(WindowContext &context, QWidget *parent = nullptr);
+    DeleteColumnDialog(const Table &table, const StringTable &strings, QWidget *parent = nullptr);
+
+    int column() const; // -1: none chosen
 
 private:
-    void remove();
-
-    WindowContext &m_context;
     QComboBox *m_columns;
     QPushButton *m_delete;
 };

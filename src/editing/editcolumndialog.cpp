@@ -1,7 +1,7 @@
 #include "editcolumndialog.h"
 
-#include "table/commands/renamecolumncommand.h"
-#include "table/windowcontext.h"
+#include "settings/stringtable.h"
+#include "table/table.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,11 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace velmora {
 
-EditColumnDialog::EditColumnDialog(WindowContext &context, QWidget *parent)
-    : ToolDialog(parent), m_context(context) {
+EditColumnDialog::EditColumnDialog(const Table &table, const StringTable &strings, QWidget *parent)
+    : ToolDialog(parent) {
     setObjectName(u"editcolumn"_s);
 
-    m_columns = columnChoice(m_context.model->table(), 1695, 315);
+    m_columns = columnChoice(table, 1695, 315);
     m_title = new QLineEdit(this);
     m_title->setObjectName(u"Text1"_s);
     m_title->setMinimumSize(pixels(1695), pixels(285));
@@ -32,7 +32,6 @@ EditColumnDialog::EditColumnDialog(WindowContext &context, QWidget *parent)
     grid->addWidget(m_edit, 0, 1, 2, 1);
     grid->setColumnStretch(0, 1);
 
-    const StringTable strings = m_context.strings();
     setWindowTitle(strings.text(key::editcolumncaption_frm));
     m_edit->setText(strings.text(key::editcolumnedit_frm));
     // Neither the list nor the box has a caption: the entry dialog's word for a
@@ -44,19 +43,17 @@ EditColumnDialog::EditColumnDialog(WindowContext &context, QWidget *parent)
     m_edit->setEnabled(m_columns->count() > 0);
 
     fixSize(3855, 855);
-    connect(m_edit, &QPushButton::clicked, this, &EditColumnDialog::edit);
+    connect(m_edit, &QPushButton::clicked, this, &QDialog::accept);
     chainTabOrder({m_columns, m_edit, m_title});
     focusFirst({m_columns, m_edit, m_title});
 }
 
-void EditColumnDialog::edit() {
-    const int i = m_columns->currentIndex();
-    const Table &table = m_context.model->table();
-    // The same title again changes nothing and is no step.
-    if (i >= 0 && i < table.columnCount() &&
-        table.columnTitle(i) != Table::storableText(m_title->text()))
-        m_context.model->push(new RenameColumnCommand(*m_context.model, i, m_title->text()));
-    accept();
+int EditColumnDialog::column() const {
+    return m_columns->currentIndex();
+}
+
+QString EditColumnDialog::title() const {
+    return m_title->text();
 }
 
 } // namespace velmora

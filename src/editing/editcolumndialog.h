@@ -8,21 +8,23 @@ class QPushButton;
 
 namespace velmora {
 
-struct WindowContext;
+class StringTable;
+class Table;
 
-// `editcolumn`: gives the chosen column the typed title, taken as it stands (an
-// empty title too). The first column is chosen at opening; choosing another does
-// not fill in its title. The close box leaves without a change.
+// `editcolumn`: the column to rename and the title typed for it, taken as it stands
+// (an empty title too); accepted by Edit, and the owner renames. The first column is
+// chosen at opening; choosing another does not fill in its title. The close box
+// leaves without a change.
 class EditColumnDialog : public ToolDialog {
     Q_OBJECT
 
 public:
-    explicit EditColumnDialog(WindowContext &context, QWidget *parent = nullptr);
+    EditColumnDialog(const Table &table, const StringTable &strings, QWidget *parent = nullptr);
+
+    int column() const; // -1: none chosen
+    QString title() const;
 
 private:
-    void edit();
-
-    WindowContext &m_context;
     QComboBox *m_columns;
     QLineEdit *m_title;
     QPushButton *m_edit;

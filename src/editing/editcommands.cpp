@@ -8,7 +8,9 @@
 #include "settings/fixedtexts.h"
 #include "table/commands/addcolumncommand.h"
 #include "table/commands/deleteallentriescommand.h"
+#include "table/commands/deletecolumncommand.h"
 #include "table/commands/deleteentrycommand.h"
+#include "table/commands/renamecolumncommand.h"
 #include "table/commands/sortcommand.h"
 
 #include <QCoreApplication>
@@ -218,13 +220,24 @@ void EditCommands::editSelectedEntry() {
 }
 
 void EditCommands::editColumnTitle() {
-    EditColumnDialog dialog(m_context, dialogParent());
+    TableModel &model = *m_context.model;
+    EditColumnDialog dialog(model.table(), m_context.strings(), dialogParent());
     runDialog(dialog);
+    const int column = dialog.column();
+    if (dialog.result() != QDialog::Accepted || column < 0 || column >= model.table().columnCount())
+        return;
+    // The same title again changes nothing and is no step.
+    if (model.table().columnTitle(column) != Table::storableText(dialog.title()))
+        model.push(new RenameColumnCommand(model, column, dialog.title()));
 }
 
 void EditCommands::deleteColumn() {
-    DeleteColumnDialog dialog(m_context, dialogParent());
+    TableModel &model = *m_context.model;
+    DeleteColumnDialog dialog(model.table(), m_context.strings(), dialogParent());
     runDialog(dialog);
+    const int column = dialog.column();
+    if (dialog.result() == QDialog::Accepted && column >= 0 && column < model.table().columnCount())
+        model.push(new DeleteColumnCommand(model, column));
 }
 
 void EditCommands::columnClicked(int column) {

@@ -27,7 +27,7 @@ class TestAboutDialog : public QObject {
 private Q_SLOTS:
     void builtInTexts() {
         DialogFixture f;
-        AboutDialog dialog(f.context);
+        AboutDialog dialog(f.context.strings(), *f.context.prompts);
         QCOMPARE(dialog.objectName(), u"about"_s);
         QCOMPARE(dialog.windowTitle(), u"About Velmora"_s);
         QCOMPARE(child<QLabel>(dialog, u"lblTitle"_s)->text(), u"Velmora"_s);
@@ -53,7 +53,7 @@ private Q_SLOTS:
                                            {key::aboutinfo_frm, u"Beschreibung"_s},
                                            {key::aboutok_frm, u"Schließen"_s},
                                            {key::aboutsysinfo_frm, u"Systeminformationen"_s}});
-        AboutDialog dialog(f.context);
+        AboutDialog dialog(f.context.strings(), *f.context.prompts);
         QCOMPARE(dialog.windowTitle(), u"Über Velmora"_s);
         QCOMPARE(child<QLabel>(dialog, u"lblVersion"_s)->text(),
                  u"1.0.0 Version, Multi-language"_s);
@@ -80,7 +80,7 @@ private Q_SLOTS:
         f.fields.languageName = language;
         if (language != fixedtexts::englishLanguage)
             QVERIFY(f.installLanguageFile(language));
-        AboutDialog dialog(f.context);
+        AboutDialog dialog(f.context.strings(), *f.context.prompts);
         dialog.show();
         const QStringList cut = cutCaptions(&dialog);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void showsTheProgramIcon() {
         DialogFixture f;
-        AboutDialog dialog(f.context);
+        AboutDialog dialog(f.context.strings(), *f.context.prompts);
         const QPixmap icon = child<QLabel>(dialog, u"Image1"_s)->pixmap();
         QVERIFY(!icon.isNull());
         // Drawn artwork, not an empty square.
@@ -106,7 +106,7 @@ private Q_SLOTS:
     void enterAndEscapeClose() {
         QFETCH(int, key);
         DialogFixture f;
-        AboutDialog dialog(f.context);
+        AboutDialog dialog(f.context.strings(), *f.context.prompts);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::keyClick(&dialog, Qt::Key(key));
@@ -115,7 +115,7 @@ private Q_SLOTS:
 
     void okCloses() {
         DialogFixture f;
-        AboutDialog dialog(f.context);
+        AboutDialog dialog(f.context.strings(), *f.context.prompts);
         dialog.show();
         QTest::mouseClick(child<QPushButton>(dialog, u"cmdOK"_s), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
@@ -134,7 +134,8 @@ private Q_SLOTS:
         FakeShell shell;
         if (toolOnPath)
             shell.onPath = {{u"kinfocenter"_s, u"/usr/bin/kinfocenter"_s}};
-        AboutDialog dialog(f.context, {&registry, &shell, SysInfoLookup::SearchPath});
+        AboutDialog dialog(f.context.strings(), *f.context.prompts,
+                           {&registry, &shell, SysInfoLookup::SearchPath});
         dialog.show();
         QTest::mouseClick(child<QPushButton>(dialog, u"cmdSysInfo"_s), Qt::LeftButton);
         QVERIFY(dialog.isVisible());

@@ -5,6 +5,7 @@
 #include "app/principal.h"
 #include "editing/deletecolumndialog.h"
 #include "editing/editcolumndialog.h"
+#include "editing/editcommands.h"
 #include "editing/entrydialog.h"
 #include "settings/optionsdialog.h"
 
@@ -48,13 +49,13 @@ struct Fixture : DialogFixture {
         case Which::EditEntry:
             return new EntryDialog(context, EntryDialog::Mode::Edit, 0);
         case Which::EditColumn:
-            return new EditColumnDialog(context);
+            return new EditColumnDialog(context.model->table(), context.strings());
         case Which::DeleteColumn:
-            return new DeleteColumnDialog(context);
+            return new DeleteColumnDialog(context.model->table(), context.strings());
         case Which::Options:
             return new OptionsDialog(context);
         case Which::About:
-            return new AboutDialog(context);
+            return new AboutDialog(context.strings(), *context.prompts);
         }
         return nullptr;
     }
@@ -220,13 +221,16 @@ private Q_SLOTS:
 
     void deleteColumnIsReachedOnceAColumnIsChosen() {
         Fixture f;
-        DeleteColumnDialog dialog(f.context);
-        QVERIFY(showActive(dialog));
-        QCOMPARE(focusName(), u"Combo1"_s);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // chooses "Name"
-        QCOMPARE(walk(Qt::NoModifier), (QStringList{u"Combo1"_s, u"Command1"_s}));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EditCommands commands(f.context);
+        commands.setDialogRunner([](QDialog &dialog) {
+            QVERIFY(showActive(dialog));
+            QCOMPARE(focusName(), u"Combo1"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // chooses "Name"
+            QCOMPARE(walk(Qt::NoModifier), (QStringList{u"Combo1"_s, u"Command1"_s}));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        });
+        commands.deleteColumn();
         QCOMPARE(f.model.table().columnCount(), 1);
         QCOMPARE(f.model.table().columnTitle(0), u"Phone"_s);
     }

@@ -2,6 +2,7 @@
 
 #include "editing/deletecolumndialog.h"
 #include "editing/editcolumndialog.h"
+#include "editing/editcommands.h"
 #include "editing/entrydialog.h"
 #include "settings/fixedtexts.h"
 
@@ -29,6 +30,22 @@ void showActive(QDialog &dialog) {
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
 }
 
+// Opens a column dialog the way the Edit menu does, lets `use` work it in place of the
+// user, and returns once the command has applied what the dialog carried.
+template <typename Dialog, typename Use>
+void throughCommand(EditingFixture &f, void (EditCommands::*command)(), Use &&use) {
+    EditCommands commands(f.context);
+    bool opened = false;
+    commands.setDialogRunner([&](QDialog &dialog) {
+        auto *d = qobject_cast<Dialog *>(&dialog);
+        QVERIFY(d);
+        opened = true;
+        use(*d);
+    });
+    (commands.*command)();
+    QVERIFY(opened);
+}
+
 } // namespace
 
 class TestColumnDialogs : public QObject {
@@ -49,8 +66,8 @@ private Q_SLOTS:
         if (language != fixedtexts::englishLanguage)
             QVERIFY(f.installLanguageFile(language));
         f.fill({u"Name"_s}, {{u"Ann"_s}});
-        EditColumnDialog edit(f.context);
-        DeleteColumnDialog remove(f.context);
+        EditColumnDialog edit(f.table(), f.context.strings());
+        DeleteColumnDialog remove(f.table(), f.context.strings());
         EntryDialog add(f.context, EntryDialog::Mode::New);
         EntryDialog change(f.context, EntryDialog::Mode::Edit, 0);
         for (QDialog *dialog : std::initializer_list<QDialog *>{&edit, &remove, &add, &change}) {
@@ -66,12 +83,12 @@ private Q_SLOTS:
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {});
         {
-            EditColumnDialog edit(f.context);
+            EditColumnDialog edit(f.table(), f.context.strings());
             QCOMPARE(edit.objectName(), u"editcolumn"_s);
             QCOMPARE(edit.windowTitle(), u"Edit column title"_s);
             QCOMPARE(edit.findChild<QPushButton *>(u"Command1"_s)->text(), u"Edit"_s);
             QVERIFY(edit.findChild<QLineEdit *>(u"Text1"_s));
-            DeleteColumnDialog remove(f.context);
+            DeleteColumnDialog remove(f.table(), f.context.strings());
             QCOMPARE(remove.objectName(), u"deletecolumn"_s);
             QCOMPARE(remove.windowTitle(), u"Delete column"_s);
             QCOMPARE(remove.findChild<QPushButton *>(u"Command1"_s)->text(), u"Delete"_s);
@@ -82,10 +99,10 @@ private Q_SLOTS:
                              {u"editcolumnedit_frm", u"Modifica titolo"_s},
                              {u"deletecolumncaption_frm", u"Elimina"_s},
                              {u"deletecolumndelete_frm", u"Elimina colonna"_s}});
-        EditColumnDialog edit(f.context);
+        EditColumnDialog edit(f.table(), f.context.strings());
         QCOMPARE(edit.windowTitle(), u"Modifica"_s);
         QCOMPARE(edit.findChild<QPushButton *>(u"Command1"_s)->text(), u"Modifica titolo"_s);
-        DeleteColumnDialog remove(f.context);
+        DeleteColumnDialog remove(f.table(), f.context.strings());
         QCOMPARE(remove.windowTitle(), u"Elimina"_s);
         QCOMPARE(remove.findChild<QPushButton *>(u"Command1"_s)->text(), u"Elimina colonna"_s);
     }
@@ -93,14 +110,14 @@ private Q_SLOTS:
     void withoutColumnsOnlyTheCloseBoxLeaves() {
         EditingFixture f;
         f.fill({}, {{u"kept"_s}});
-        EditColumnDialog edit(f.context);
-        DeleteColumnDialog remove(f.context);
-        for (QDialog *d : {static_cast<QDialog *>(&edit), static_cast<QDialog *>(&remove)}) {
-            QCOMPARE(d->findChild<QComboBox *>(u"Combo1"_s)->count(), 0);
-            QVERIFY(!d->findChild<QPushButton *>(u"Command1"_s)->isEnabled());
-            d->show();
-            QVERIFY(d->close());
-        }
+        const auto closeUnchosen = [](QDialog &d) {
+            QCOMPARE(d.findChild<QComboBox *>(u"Combo1"_s)->count(), 0);
+            QVERIFY(!d.findChild<QPushButton *>(u"Command1"_s)->isEnabled());
+            d.show();
+            QVERIFY(d.close());
+        };
+        throughCommand<EditColumnDialog>(f, &EditCommands::editColumnTitle, closeUnchosen);
+        throughCommand<DeleteColumnDialog>(f, &EditCommands::deleteColumn, closeUnchosen);
         QCOMPARE(f.table().columnCount(), 0);
         QCOMPARE(f.allFields(), QList<QStringList>{{u"kept"_s}});
     }
@@ -125,18 +142,19 @@ private Q_SLOTS:
         EditingFixture f;
         f.fill({u"First"_s, u"Same"_s, u"Same"_s}, {{u"a"_s, u"b"_s, u"c"_s}, {u"d"_s}});
         const QList<QStringList> entries = f.allFields();
-        EditColumnDialog d(f.context);
-        auto *combo = d.findChild<QComboBox *>(u"Combo1"_s);
-        auto *title = d.findChild<QLineEdit *>(u"Text1"_s);
-        QCOMPARE(items(combo), (QStringList{u"First"_s, u"Same"_s, u"Same"_s}));
-        QCOMPARE(combo->currentIndex(), 0);
-        QCOMPARE(title->text(), QString());
-        if (choice >= 0)
-            combo->setCurrentIndex(choice);
-        QCOMPARE(title->text(), QString()); // choosing does not fill in the old title
-        title->setText(typed);
-        d.findChild<QPushButton *>(u"Command1"_s)->click();
-        QCOMPARE(d.result(), int(QDialog::Accepted));
+        throughCommand<EditColumnDialog>(f, &EditCommands::editColumnTitle, [&](QDialog &d) {
+            auto *combo = d.findChild<QComboBox *>(u"Combo1"_s);
+            auto *title = d.findChild<QLineEdit *>(u"Text1"_s);
+            QCOMPARE(items(combo), (QStringList{u"First"_s, u"Same"_s, u"Same"_s}));
+            QCOMPARE(combo->currentIndex(), 0);
+            QCOMPARE(title->text(), QString());
+            if (choice >= 0)
+                combo->setCurrentIndex(choice);
+            QCOMPARE(title->text(), QString()); // choosing does not fill in the old title
+            title->setText(typed);
+            d.findChild<QPushButton *>(u"Command1"_s)->click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        });
         QCOMPARE(f.titles(), titles);
         QCOMPARE(f.allFields(), entries);
     }
@@ -144,35 +162,38 @@ private Q_SLOTS:
     void editFocusAndEnter() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {});
-        EditColumnDialog d(f.context);
-        showActive(d);
-        QCOMPARE(QApplication::focusWidget()->objectName(), u"Combo1"_s);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), u"Command1"_s);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), u"Text1"_s);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // bound to nothing
-        QVERIFY(d.isVisible());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // presses Edit
-        QVERIFY(!d.isVisible());
+        throughCommand<EditColumnDialog>(f, &EditCommands::editColumnTitle, [](QDialog &d) {
+            showActive(d);
+            QCOMPARE(QApplication::focusWidget()->objectName(), u"Combo1"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), u"Command1"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), u"Text1"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // bound to nothing
+            QVERIFY(d.isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // presses Edit
+            QVERIFY(!d.isVisible());
+        });
         QCOMPARE(f.titles(), (QStringList{QString(), u"B"_s}));
     }
 
     void deleteWaitsForAChoice() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {{u"a"_s, u"b"_s}});
-        DeleteColumnDialog d(f.context);
-        showActive(d);
-        auto *combo = d.findChild<QComboBox *>(u"Combo1"_s);
-        auto *remove = d.findChild<QPushButton *>(u"Command1"_s);
-        QCOMPARE(QApplication::focusWidget(), combo);
-        QCOMPARE(combo->currentIndex(), -1);
-        QVERIFY(!remove->isEnabled());
-        QTest::keyClick(combo, Qt::Key_Return); // nothing chosen: nothing happens
-        QVERIFY(d.isVisible());
+        throughCommand<DeleteColumnDialog>(f, &EditCommands::deleteColumn, [](QDialog &d) {
+            showActive(d);
+            auto *combo = d.findChild<QComboBox *>(u"Combo1"_s);
+            auto *remove = d.findChild<QPushButton *>(u"Command1"_s);
+            QCOMPARE(QApplication::focusWidget(), combo);
+            QCOMPARE(combo->currentIndex(), -1);
+            QVERIFY(!remove->isEnabled());
+            QTest::keyClick(combo, Qt::Key_Return); // nothing chosen: nothing happens
+            QVERIFY(d.isVisible());
+            combo->setCurrentIndex(0);
+            QVERIFY(remove->isEnabled());
+            QVERIFY(d.close()); // the close box leaves without a change
+        });
         QCOMPARE(f.table().columnCount(), 2);
-        combo->setCurrentIndex(0);
-        QVERIFY(remove->isEnabled());
     }
 
     void deleteRemovesTheColumnWithItsTexts_data() {
@@ -194,27 +215,27 @@ private Q_SLOTS:
         EditingFixture f;
         f.fill({u"First"_s, u"Same"_s, u"Same"_s},
                {{u"a"_s, u"b"_s, u"c"_s}, {QString()}, {u"x"_s, u"y"_s}});
-        {
-            DeleteColumnDialog d(f.context);
+        throughCommand<DeleteColumnDialog>(f, &EditCommands::deleteColumn, [&](QDialog &d) {
             auto *combo = d.findChild<QComboBox *>(u"Combo1"_s);
             QCOMPARE(items(combo), (QStringList{u"First"_s, u"Same"_s, u"Same"_s}));
             combo->setCurrentIndex(choice);
             d.findChild<QPushButton *>(u"Command1"_s)->click();
             QCOMPARE(d.result(), int(QDialog::Accepted));
-        }
+        });
         QCOMPARE(f.titles(), titles);
         QCOMPARE(f.allFields(), entries);
         // The next opening lists what is left.
-        DeleteColumnDialog again(f.context);
+        DeleteColumnDialog again(f.table(), f.context.strings());
         QCOMPARE(items(again.findChild<QComboBox *>(u"Combo1"_s)), titles);
     }
 
     void deletingTheOnlyColumnKeepsTheEntries() {
         EditingFixture f;
         f.fill({u"Only"_s}, {{u"a"_s}, {u"b"_s}});
-        DeleteColumnDialog d(f.context);
-        d.findChild<QComboBox *>(u"Combo1"_s)->setCurrentIndex(0);
-        d.findChild<QPushButton *>(u"Command1"_s)->click();
+        throughCommand<DeleteColumnDialog>(f, &EditCommands::deleteColumn, [](QDialog &d) {
+            d.findChild<QComboBox *>(u"Combo1"_s)->setCurrentIndex(0);
+            d.findChild<QPushButton *>(u"Command1"_s)->click();
+        });
         QCOMPARE(f.table().columnCount(), 0);
         QCOMPARE(f.table().entryCount(), 2);
         QCOMPARE(f.model.rowCount(), 2);
