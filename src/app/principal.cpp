@@ -430,7 +430,7 @@ void principal::openManual() {
 }
 
 void principal::printtable_Click() {
-    Imprimir_ListView(*m_listView, m_prompts, m_context.strings());
+    printTableView(*m_listView, m_prompts, m_context.strings());
 }
 
 void principal::aboutbtn_Click() {

@@ -38,14 +38,11 @@ QPageLayout defaultPageLayout() {
 
 } // namespace
 
-bool saveTablePdf(const Table &table, const QString &path, const QPageLayout &layout,
-                  QString *error, const std::vector<qsizetype> *shown) {
+FileResult saveTablePdf(const Table &table, const QString &path, const QPageLayout &layout,
+                        const std::vector<qsizetype> *shown) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return FileResult::failure(file.errorString());
     bool painted = false;
     {
         QPdfWriter writer(&file);
@@ -56,16 +53,11 @@ bool saveTablePdf(const Table &table, const QString &path, const QPageLayout &la
     }
     if (!painted) {
         file.cancelWriting();
-        if (error)
-            *error = file.errorString();
-        return false;
+        return FileResult::failure(file.errorString());
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        return FileResult::failure(file.errorString());
+    return FileResult::success();
 }
 
 bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompts,
@@ -89,10 +81,10 @@ bool printTableOrOfferPdf(const Table &table, QPrinter *printer, Prompts &prompt
         return false;
 
     const QPageLayout layout = printer ? printer->pageLayout() : defaultPageLayout();
-    QString error;
-    if (saveTablePdf(table, withPdfSuffix(chosen), layout, &error, shown))
+    const FileResult saved = saveTablePdf(table, withPdfSuffix(chosen), layout, shown);
+    if (saved)
         return true;
-    prompts.messageBox(fixedtexts::pdfWriteFailed.toString() + u'\n' + error, msgbox::failure,
+    prompts.messageBox(fixedtexts::pdfWriteFailed.toString() + u'\n' + saved.error, msgbox::failure,
                        fixedtexts::programTitle.toString());
     return false;
 }
@@ -105,7 +97,7 @@ bool confirmPageCount(qsizetype pages, Prompts &prompts, const StringTable &stri
     return prompts.messageBox(question, msgbox::confirmation) == msgbox::resultYes;
 }
 
-void Imprimir_ListView(TableView &listView, Prompts &prompts, const StringTable &strings) {
+void printTableView(TableView &listView, Prompts &prompts, const StringTable &strings) {
     if (!listView.tableModel())
         return;
     // A filter prints the entries it shows.

@@ -102,8 +102,8 @@ private Q_SLOTS:
         fill(table, 3);
         table.addEntry({u"Solo"_s}); // no sub-item: nothing in the second column
         const QString pdf = m_dir.filePath(u"positions.pdf"_s);
-        QString error;
-        QVERIFY2(saveTablePdf(table, pdf, testLayout(), &error), qPrintable(error));
+        const FileResult saved = saveTablePdf(table, pdf, testLayout());
+        QVERIFY2(saved, qPrintable(saved.error));
 
         const QList<Word> words = wordsOf(pdf);
         const double secondColumn = leftMargin + 306.0 / 4; // a quarter of the width
@@ -134,7 +134,7 @@ private Q_SLOTS:
         Table table;
         fill(table, 120);
         const QString pdf = m_dir.filePath(u"long.pdf"_s);
-        QVERIFY(saveTablePdf(table, pdf, testLayout()));
+        QVERIFY(saveTablePdf(table, pdf, testLayout()).ok);
         const QList<Word> words = wordsOf(pdf);
         QVERIFY(words.last().page >= 2);
         QCOMPARE(words.size(), 2 + 2 * 120);

@@ -125,13 +125,13 @@ void takeDialogs(principal &window, Camera &camera) {
         camera.takeDialog(dialog, u"entry-dialog"_s);
     }
     {
-        EditColumnDialog dialog(context);
+        EditColumnDialog dialog(context.model->table(), context.strings());
         child<QComboBox>(dialog, u"Combo1"_s)->setCurrentIndex(4);
         child<QLineEdit>(dialog, u"Text1"_s)->setText(u"Room"_s);
         camera.takeDialog(dialog, u"edit-column"_s);
     }
     {
-        DeleteColumnDialog dialog(context);
+        DeleteColumnDialog dialog(context.model->table(), context.strings());
         child<QComboBox>(dialog, u"Combo1"_s)->setCurrentIndex(3);
         camera.takeDialog(dialog, u"delete-column"_s);
     }
@@ -149,7 +149,7 @@ void takeDialogs(principal &window, Camera &camera) {
         delete options;
     }
     {
-        AboutDialog dialog(context);
+        AboutDialog dialog(context.strings(), *context.prompts);
         camera.takeDialog(dialog, u"about"_s);
     }
 }
@@ -158,10 +158,10 @@ void printPages(principal &window, Camera &camera) {
     // The pages Print table makes, on A4 with half-inch margins, as its PDF fallback does.
     const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                              QMarginsF(36, 36, 36, 36));
-    QString error;
     const QString path = camera.path(u"printed-page.pdf"_s);
-    if (!saveTablePdf(window.context().model->table(), path, layout, &error)) {
-        std::fprintf(stderr, "velmora-screenshots: %s\n", qPrintable(error));
+    const FileResult saved = saveTablePdf(window.context().model->table(), path, layout);
+    if (!saved) {
+        std::fprintf(stderr, "velmora-screenshots: %s\n", qPrintable(saved.error));
         std::exit(1);
     }
     std::printf("%s\n", qPrintable(path));
