@@ -74,12 +74,43 @@ private:
     const QWidget *m_allowed;
 };
 
-// The order of a large table: found on other threads while this one runs an event
-// loop, so that windows repaint, behind a progress dialog if it takes a while.
-// Nothing where the sort failed (out of memory) or the user cancelled it.
-std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int column,
-                                                       bool descending, const QString &label,
-                                                       QWidget *window) {
+// An order that moves nothing (the table was in it already) is no step.
+bool movesEntries(const std::vector<qsizetype> &order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] != qsizetype(i))
+            return true;
+    }
+    return false;
+}
+
+// What a sort found: whether it finished, and the new order made ready to put in,
+// none when the table is in that order already.
+struct SortOutcome {
+    bool finished = false;
+    std::optional<TableModel::PreparedOrder> change;
+};
+
+// Sorts and prepares the new order. Only reads the table, so runs on any thread.
+SortOutcome sortOutcome(const Table &table, int column, bool descending) {
+    SortOutcome out;
+    try {
+        const std::vector<qsizetype> order = sortPermutation(table, column, descending);
+        if (qsizetype(order.size()) != table.entryCount())
+            return out;
+        if (movesEntries(order))
+            out.change = TableModel::prepareOrder(table, order);
+        out.finished = true;
+    } catch (const std::exception &) {
+        out = {};
+    }
+    return out;
+}
+
+// The sort of a large table: found and prepared on other threads while this one runs
+// an event loop, so that windows repaint, behind a progress dialog if it takes a
+// while. Not finished where the sort failed (out of memory) or the user cancelled it.
+SortOutcome sortInBackground(const Table &table, int column, bool descending, const QString &label,
+                             QWidget *window) {
     QProgressDialog progress(window);
     const ChangeBlocker blocker(&progress);
     auto *text = new QLabel(label + u'\n' + table.columnTitle(column));
@@ -92,7 +123,7 @@ std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int c
     progress.setAutoClose(false);
     QTimer::singleShot(progressDelayMs, &progress, &QProgressDialog::show);
 
-    std::vector<qsizetype> order;
+    SortOutcome outcome;
     QEventLoop loop;
     // Cancel drops the result: the sorter only reads the table, which stays as it was.
     bool cancelled = false;
@@ -101,37 +132,16 @@ std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int c
         progress.hide();
     });
     std::thread sorter([&] {
-        try {
-            order = sortPermutation(table, column, descending);
-        } catch (const std::exception &) {
-            order.clear();
-        }
+        outcome = sortOutcome(table, column, descending);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     // The loop also ends when the program is told to quit: the sort still finishes
     // before anything goes.
     sorter.join();
-    if (cancelled || progress.wasCanceled() || qsizetype(order.size()) != table.entryCount())
-        return std::nullopt;
-    return order;
-}
-
-// An order that moves nothing (the table was in it already) is no step.
-bool movesEntries(const std::vector<qsizetype> &order) {
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i] != qsizetype(i))
-            return true;
-    }
-    return false;
-}
-
-std::vector<qsizetype> sortAtOnce(const Table &table, int column, bool descending) {
-    try {
-        return sortPermutation(table, column, descending);
-    } catch (const std::exception &) {
+    if (cancelled || progress.wasCanceled())
         return {};
-    }
+    return outcome;
 }
 
 } // namespace
@@ -256,19 +266,19 @@ void EditCommands::columnClicked(int column) {
     if (column < 0 || column >= table.columnCount() || table.entryCount() < 2)
         return;
 
-    // A large table keeps its window repainting while it sorts; the reordering
-    // itself is one layout change, so one repaint, either way. A sort that fails
-    // leaves the order as it was.
-    const auto apply = [&](std::vector<qsizetype> order) {
-        if (qsizetype(order.size()) == table.entryCount() && movesEntries(order))
-            model.push(new SortCommand(model, std::move(order)));
+    // A large table keeps its window repainting while it sorts and while the new
+    // order is made; putting it in is one layout change, so one repaint, either way.
+    // A sort that fails leaves the order as it was.
+    const auto apply = [&](SortOutcome outcome) {
+        if (outcome.change)
+            model.push(new SortCommand(model, std::move(*outcome.change)));
     };
     if (table.entryCount() >= backgroundSortMinimum) {
-        std::optional<std::vector<qsizetype>> order =
+        SortOutcome outcome =
             sortInBackground(table, column, descending,
                              m_context.strings().text(key::sorting_progress), dialogParent());
-        if (order) {
-            apply(std::move(*order));
+        if (outcome.finished) {
+            apply(std::move(outcome));
             return;
         }
         // Nothing happened, so the next click acts as this one would have.
@@ -279,7 +289,7 @@ void EditCommands::columnClicked(int column) {
     }
     const bool updates = view.updatesEnabled();
     view.setUpdatesEnabled(false);
-    apply(sortAtOnce(table, column, descending));
+    apply(sortOutcome(table, column, descending));
     view.setUpdatesEnabled(updates);
     view.viewport()->update();
 }

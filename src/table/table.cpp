@@ -243,14 +243,17 @@ void Table::addSubItem(qsizetype row, const QString &text) {
 }
 
 Table::Order Table::reorder(const std::vector<qsizetype> &order) {
-    decltype(m_rows) rows;
-    rows.reserve(m_rows.size());
+    Order other = ordered(order);
+    swapOrder(other);
+    return other;
+}
+
+Table::Order Table::ordered(const std::vector<qsizetype> &order) const {
+    Order out;
+    out.m_rows.reserve(order.size());
     for (qsizetype from : order)
-        rows.push_back(m_rows[size_t(from)]);
-    Order before;
-    before.m_rows = std::move(m_rows);
-    m_rows = std::move(rows);
-    return before;
+        out.m_rows.push_back(m_rows[size_t(from)]);
+    return out;
 }
 
 void Table::swapOrder(Order &order) {

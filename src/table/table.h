@@ -96,6 +96,9 @@ public:
     // Returns the order the entries were in before.
     class Order;
     Order reorder(const std::vector<qsizetype> &order);
+    // The references in that new order, leaving the table as it is: made on a worker
+    // thread, so that putting the order in (swapOrder) costs the window nothing.
+    Order ordered(const std::vector<qsizetype> &order) const;
     // Exchanges the entries' order for `order`, taken from this table with the same
     // entries: nothing is copied.
     void swapOrder(Order &order);

@@ -270,15 +270,28 @@ void TableModel::swapEntries(Table::Entries &entries) {
     Q_EMIT tableChanged();
 }
 
+TableModel::PreparedOrder TableModel::prepareOrder(const Table &table,
+                                                   const std::vector<qsizetype> &order) {
+    PreparedOrder prepared;
+    prepared.rows = table.ordered(order);
+    prepared.newPlace.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        prepared.newPlace[size_t(order[i])] = qsizetype(i);
+    return prepared;
+}
+
 Table::Order TableModel::reorder(const std::vector<qsizetype> &order) {
+    PreparedOrder prepared = prepareOrder(m_table, order);
+    return reorder(prepared);
+}
+
+Table::Order TableModel::reorder(PreparedOrder &prepared) {
     Q_EMIT aboutToChange();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     if (!before.isEmpty() || m_filtered) {
-        std::vector<qsizetype> newPlace(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            newPlace[size_t(order[i])] = qsizetype(i);
+        const std::vector<qsizetype> &newPlace = prepared.newPlace;
         // A filter keeps its entries, shown in their new order.
         std::vector<qsizetype> shown;
         if (m_filtered) {
@@ -299,7 +312,9 @@ Table::Order TableModel::reorder(const std::vector<qsizetype> &order) {
         if (m_filtered)
             m_shown = std::move(shown);
     }
-    Table::Order previous = m_table.reorder(order);
+    m_table.swapOrder(prepared.rows);
+    Table::Order previous = std::move(prepared.rows);
+    prepared.newPlace = {};
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Q_EMIT tableChanged();

@@ -64,9 +64,19 @@ public:
     void swapEntries(Table::Entries &entries);
     void setFitsWindows1252(bool fits) { m_table.setFitsWindows1252(fits); }
 
-    // Puts the entries in a new order (entry i becomes old entry order[i]) as one
-    // layout change; selections follow their entries.
-    // Returns the order before.
+    // A new order of the entries made ready on any thread while the table does not
+    // change: the references in that order and each entry's new place, so that putting
+    // it in leaves the window thread only a swap.
+    struct PreparedOrder {
+        Table::Order rows;
+        std::vector<qsizetype> newPlace; // old entry e goes to newPlace[e]
+    };
+    // `order`: entry i becomes old entry order[i], a permutation of the entries.
+    static PreparedOrder prepareOrder(const Table &table, const std::vector<qsizetype> &order);
+
+    // Puts the entries in a new order as one layout change; selections follow their
+    // entries. Returns the order before.
+    Table::Order reorder(PreparedOrder &prepared);
     Table::Order reorder(const std::vector<qsizetype> &order);
     // Exchanges the entries' order for one the table had before, as one reset.
     void swapOrder(Table::Order &order);

@@ -5,15 +5,17 @@
 
 namespace velmora {
 
-SortCommand::SortCommand(TableModel &model, std::vector<qsizetype> order)
+SortCommand::SortCommand(TableModel &model, const std::vector<qsizetype> &order)
+    : SortCommand(model, TableModel::prepareOrder(model.table(), order)) {}
+
+SortCommand::SortCommand(TableModel &model, TableModel::PreparedOrder order)
     : TableCommand(model, key::sort_step), m_order(std::move(order)) {
-    setHeldBytes(qint64(m_order.size() * sizeof(Table::EntryRef)));
+    setHeldBytes(m_order.rows.bytes());
 }
 
 void SortCommand::apply() {
     if (!m_once) {
         m_other = model().reorder(m_order);
-        m_order = {};
         m_once = true;
         return;
     }

@@ -3,6 +3,7 @@
 #include "tablecommand.h"
 
 #include "table/table.h"
+#include "table/tablemodel.h"
 
 #include <vector>
 
@@ -12,14 +13,16 @@ namespace velmora {
 class SortCommand : public TableCommand {
 public:
     // `order`: entry i becomes the entry at order[i] before the sort.
-    SortCommand(TableModel &model, std::vector<qsizetype> order);
+    SortCommand(TableModel &model, const std::vector<qsizetype> &order);
+    // The same order, prepared off the window's thread (TableModel::prepareOrder).
+    SortCommand(TableModel &model, TableModel::PreparedOrder order);
 
 protected:
     void apply() override;
     void revert() override;
 
 private:
-    std::vector<qsizetype> m_order; // until the first run
+    TableModel::PreparedOrder m_order; // until the first run
     // The entries' references in the order of the other side of the step: a swap
     // goes back and forth at once, for 12 bytes an entry.
     Table::Order m_other;
