@@ -65,8 +65,8 @@ Table &Table::operator=(Table &&) noexcept = default;
 QString Table::storableText(const QString &text) {
     QString out = text;
     for (QChar &ch : out) {
-        if (ch == u'\t' || ch == u'\r' || ch == u'\n')
-            ch = u' ';
+        if (blankedInText(ch.unicode()))
+            ch = blankForBreak;
     }
     return out;
 }

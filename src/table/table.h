@@ -185,6 +185,10 @@ public:
     // A TAB or line break in a text would split the file on save; it is stored as a
     // single blank instead.
     static QString storableText(const QString &text);
+    static constexpr bool blankedInText(char16_t ch) {
+        return ch == u'\t' || ch == u'\r' || ch == u'\n';
+    }
+    static constexpr char16_t blankForBreak = u' ';
 
 private:
     // Where an entry's line is: arena index in the top 16 bits, offset in the rest.
