@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::array<char, 4> candidates = {'\t', ';', ',', '|'}; // in the order ties go
+constexpr auto candidates = delimitedSeparators;
 constexpr int sampleLines = 20;
 
 QByteArrayView withoutMark(QByteArrayView text) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace velmora {
@@ -20,10 +21,13 @@ enum class DelimitedProblem {
     StrayQuote,
 };
 
+// The separators a delimited text may use, in the order ties between them go.
+inline constexpr std::array<char, 4> delimitedSeparators = {'\t', ';', ',', '|'};
+
 // The separator a delimited text uses, found from its first lines: ',', ';', '\t' or '|'.
-// The one found the same number of times on every line wins, then the most frequent;
-// ties go to TAB, ';', ',' and '|' in that order (a comma is the likeliest to turn up
-// inside a field). Separators inside quotes do not count. ',' when none is found.
+// The one found the same number of times on each of the first lines wins, then the most
+// frequent; ties go to TAB, ';', ',' and '|' in that order (a comma is the likeliest to
+// turn up inside a field). Separators inside quotes do not count. ',' when none is found.
 char detectSeparator(QByteArrayView head);
 
 struct DelimitedRows {

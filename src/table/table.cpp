@@ -320,6 +320,7 @@ void Table::clear() {
     removeAllEntries();
     m_encoding = TextEncoding::Windows1252;
     m_lineEnding = LineEnding::CrLf;
+    m_separator = 0;
     m_fitsWindows1252 = true;
 }
 
