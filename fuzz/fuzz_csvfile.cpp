@@ -4,6 +4,7 @@
 // was. Tight limits decide only whether the bytes are read, never what is read.
 #include "roundtrip.h"
 #include "table/csvfile.h"
+#include "table/textencoding.h"
 
 #include <QByteArray>
 
@@ -31,6 +32,9 @@ void sameTable(const Table &first, const Table &second) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    // A file of no text, or of a mark alone, is refused before it is parsed.
+    if (input.isEmpty() || input == velmora::textencoding::utf8Bom)
+        return 0;
     Table first;
     FileResult notes;
     if (!csvfile::parse(input, first, notes).isEmpty())

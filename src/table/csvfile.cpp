@@ -152,7 +152,6 @@ public:
         : m_table(table), m_device(device), m_written(written), m_encoding(encodingToWrite(table)),
           m_sep(table.separator() ? table.separator() : defaultSeparator),
           m_eol(eolOf(table.lineEnding())) {
-        m_utf8.reserve(writeChunk + writeChunk / 4);
         // A TAB never stands inside a field of a table; line breaks may, in one read
         // from a table file whose lines end otherwise.
         for (const char c : {'"', '\r', '\n', m_sep}) {

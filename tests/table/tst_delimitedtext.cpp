@@ -108,14 +108,18 @@ void TestDelimitedText::spreadsheetClipboards_data() {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<DelimitedProblem>("problem");
     const QStringList titles{u"Name"_s, u"Note"_s, u"Said"_s};
-    // LibreOffice Calc's text/plain: its text export (ScImportExport::Doc2Text) with TAB
-    // as separator, a cell that needs it quoted with doubled quotes, each row ended by LF.
+    // LibreOffice Calc's text/plain as its text export (ScImportExport::Doc2Text) writes
+    // a block: TAB between cells, a text cell that holds a line break, TAB or quote in
+    // quotes with its quotes doubled, every row ended by LF (on Linux). Written from
+    // that code, not captured from a running Calc; older versions quoted only cells
+    // holding the separator, which reads like the Gnumeric case.
     QTest::newRow("LibreOffice Calc")
         << "Name\tNote\tSaid\nAnn\t\"line one\nline two\"\t\"say \"\"hi\"\"\"\n"_ba
         << Rows{titles, {u"Ann"_s, u"line one\nline two"_s, u"say \"hi\""_s}}
         << DelimitedProblem::None;
-    // Gnumeric's text/plain (cellregion_to_string): the cells as shown, joined by TAB,
-    // rows joined by LF without a last one, and nothing quoted. A line break in a cell
+    // Gnumeric's text/plain, as its cellregion_to_string (src/clipboard.c) builds it:
+    // the cells as shown, joined by TAB, rows joined by LF without a last one, and
+    // nothing quoted. A line break in a cell
     // cannot be told from a row's end; the quotes are kept as written.
     QTest::newRow("Gnumeric") << "Name\tNote\tSaid\nAnn\tline one\nline two\tsay \"hi\""_ba
                               << Rows{titles,
