@@ -57,6 +57,7 @@ bool ensureTable(const benchdata::TableShape &shape, const QString &path) {
         return true;
     stampFile.close();
     out() << "Generating " << QDir::toNativeSeparators(path) << " ..." << Qt::endl;
+    QFile::remove(csvCopy(path)); // made again from the new table when asked for
     QElapsedTimer timer;
     timer.start();
     QSaveFile file(path);
@@ -154,7 +155,7 @@ int main(int argc, char **argv) {
         u"work"_s,
         u"Work to time: open, open-window, sort-text, sort-number, save, write, undo-delete-all, "
         u"undo-sort, recovery-stall, find-plain, find-caseless, find-accented, find-regex, "
-        u"filter, replace-all."_s,
+        u"filter, replace-all, csv-open, csv-save."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
     const QCommandLineOption kindsOption(
@@ -204,6 +205,7 @@ int main(int argc, char **argv) {
             QList<Measurement> samples;
             for (int run = 0; run < runs; ++run) {
                 warmCache(path);
+                warmCache(csvCopy(path));
                 samples << runChild(work, path);
                 if (!samples.last().error.isEmpty())
                     break;
@@ -213,6 +215,7 @@ int main(int argc, char **argv) {
         if (!parser.isSet(keepOption)) {
             QFile::remove(path);
             QFile::remove(path + u".shape"_s);
+            QFile::remove(csvCopy(path));
         }
     }
     out() << report.table() << Qt::endl;

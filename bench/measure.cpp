@@ -5,6 +5,7 @@
 #include "table/commands/deleteallentriescommand.h"
 #include "table/commands/replacecommand.h"
 #include "table/commands/sortcommand.h"
+#include "table/csvfile.h"
 #include "table/recoverycopy.h"
 #include "table/table.h"
 #include "table/tablefile.h"
@@ -197,6 +198,10 @@ QString workName(Work work) {
         return u"filter"_s;
     case Work::ReplaceAll:
         return u"replace-all"_s;
+    case Work::CsvOpen:
+        return u"csv-open"_s;
+    case Work::CsvSave:
+        return u"csv-save"_s;
     }
     return {};
 }
@@ -207,7 +212,7 @@ bool workFromName(const QString &name, Work &work) {
                    Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
                    Work::SortDay,       Work::SortLong,     Work::SortTwice,     Work::FindPlain,
                    Work::FindCaseless,  Work::FindAccented, Work::FindRegex,     Work::Filter,
-                   Work::ReplaceAll}) {
+                   Work::ReplaceAll,    Work::CsvOpen,      Work::CsvSave}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -216,14 +221,40 @@ bool workFromName(const QString &name, Work &work) {
     return false;
 }
 
-Measurement measure(Work work, const QString &file) {
+QString csvCopy(const QString &file) {
+    return file + u".csv"_s;
+}
+
+namespace {
+
+// Makes the CSV form of the table file unless it is there; false when it cannot.
+bool ensureCsvCopy(const QString &file, QString &error) {
+    if (QFile::exists(csvCopy(file)))
+        return true;
+    Table table;
+    FileResult done = tablefile::read(file, table);
+    if (done) {
+        table.setSeparator(',');
+        done = csvfile::save(table, csvCopy(file));
+    }
+    error = done.error;
+    return done.ok;
+}
+
+} // namespace
+
+Measurement measure(Work work, const QString &tableFile) {
     Measurement m;
+    const bool csv = work == Work::CsvOpen || work == Work::CsvSave;
+    if (csv && !ensureCsvCopy(tableFile, m.error))
+        return m;
+    const QString file = csv ? csvCopy(tableFile) : tableFile;
     Table table;
     resetPeakResident();
     qint64 baseline = residentBytes();
     QElapsedTimer timer;
     timer.start();
-    const FileResult read = tablefile::read(file, table);
+    const FileResult read = readTableFile(file, table);
     const double readSeconds = double(timer.nsecsElapsed()) / 1e9;
     if (!read) {
         m.error = read.error;
@@ -235,6 +266,7 @@ Measurement measure(Work work, const QString &file) {
 
     switch (work) {
     case Work::Open:
+    case Work::CsvOpen:
         m.seconds = readSeconds;
         break;
     case Work::SortText:
@@ -262,10 +294,11 @@ Measurement measure(Work work, const QString &file) {
         table.setColumnType(sortKindsIntegerColumn, ColumnType::Number);
         m.seconds = timeSort(table, sortKindsIntegerColumn);
         break;
-    case Work::Save: {
+    case Work::Save:
+    case Work::CsvSave: {
         const QString copy = file + u".saved"_s;
         timer.restart();
-        const FileResult saved = tablefile::save(table, copy);
+        const FileResult saved = saveTableFile(table, copy);
         m.seconds = double(timer.nsecsElapsed()) / 1e9;
         if (!saved)
             m.error = saved.error;
@@ -353,7 +386,7 @@ Measurement measure(Work work, const QString &file) {
     }
     const qint64 peak = peakResidentBytes();
     m.peakBytes = peak >= 0 && baseline >= 0 ? peak - baseline : -1;
-    if (work == Work::Save || work == Work::Write) {
+    if (work == Work::Save || work == Work::Write || work == Work::CsvSave) {
         const QString copy = file + u".saved"_s;
         m.identical = sameFiles(file, copy);
         QFile::remove(copy);

@@ -32,9 +32,15 @@ enum class Work {
     FindRegex,    // a regular expression ("^Mal.ga$")
     Filter,       // the plain text's matches made the model's filter
     ReplaceAll,   // every "Lyon" replaced, as one undo step
+    // The same table as a CSV file (commas, CR LF, the encoding of the table file),
+    // made beside it on first use:
+    CsvOpen, // read the CSV file into a table
+    CsvSave, // save that table back as CSV, as the program does
 };
 
 QString workName(Work work);
+// The CSV form of the table file `file`, beside it.
+QString csvCopy(const QString &file);
 bool workFromName(const QString &name, Work &work);
 
 struct Measurement {
@@ -47,7 +53,7 @@ struct Measurement {
 };
 
 // Runs `work` on `file` in this process and measures it. Sorting needs the table read
-// first; that read is not timed.
+// first; that read is not timed. The CSV works use csvCopy(file).
 Measurement measure(Work work, const QString &file);
 // Opens `file` in the main window, from the command to the first paint of the table;
 // needs a QApplication.

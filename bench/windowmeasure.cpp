@@ -28,7 +28,7 @@ public:
     QString openFileName(const QString &, const QString &, const QStringList &) override {
         return {};
     }
-    QString saveFileName(const QString &, const QString &, const QStringList &) override {
+    QString saveFileName(const QString &, const QString &, const QStringList &, int *) override {
         return {};
     }
     int choose(const QString &, const QString &, const QStringList &buttons) override {

@@ -2,6 +2,7 @@
 // must give the same titles and the same shown fields of every entry, and a second
 // write must repeat the first byte for byte: a save never changes a table. Tight
 // limits decide only whether the bytes are read, never what is read from them.
+#include "roundtrip.h"
 #include "table/tablefile.h"
 
 #include <QByteArray>
@@ -9,19 +10,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using velmora::Table;
 namespace tablefile = velmora::tablefile;
 
 namespace {
-
-[[noreturn]] void fail(const char *what, qsizetype row = -1, qsizetype field = -1) {
-    std::fprintf(stderr, "table round trip broken: %s (entry %lld, field %lld)\n", what,
-                 static_cast<long long>(row), static_cast<long long>(field));
-    std::abort();
-}
 
 // The first `count` fields of an entry, empty where it holds fewer.
 QStringList shownFields(const Table &table, qsizetype row, int count) {
@@ -43,14 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Table second;
     tablefile::parse(written, second);
 
-    if (second.columnCount() != first.columnCount())
-        fail("column count");
-    for (int c = 0; c < first.columnCount(); ++c) {
-        if (second.columnTitle(c) != first.columnTitle(c))
-            fail("column title", -1, c);
-    }
-    if (second.entryCount() != first.entryCount())
-        fail("entry count");
+    sameColumnsAndCount(first, second);
     // Every written line holds the shown fields, each followed by a TAB.
     const int shown = std::max(first.columnCount(), 1);
     for (qsizetype r = 0; r < first.entryCount(); ++r) {

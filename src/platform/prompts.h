@@ -33,8 +33,10 @@ public:
     // Return the chosen full path, or the empty text when cancelled.
     virtual QString openFileName(const QString &title, const QString &folder,
                                  const QStringList &filters) = 0;
+    // A save dialog's filters are the file types offered: `chosenFilter`, when given,
+    // starts as the position of the one shown first and is set to the one chosen.
     virtual QString saveFileName(const QString &title, const QString &folder,
-                                 const QStringList &filters) = 0;
+                                 const QStringList &filters, int *chosenFilter = nullptr) = 0;
     // Asks with buttons of the given captions: the first is the default, the last the
     // one Escape presses. Returns the chosen button's position, or the last one's when
     // the box is closed some other way.

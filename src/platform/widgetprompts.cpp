@@ -105,10 +105,13 @@ QString WidgetPrompts::openFileName(const QString &title, const QString &folder,
 }
 
 QString WidgetPrompts::saveFileName(const QString &title, const QString &folder,
-                                    const QStringList &filters) {
-    QString selected = filters.value(0);
-    return QFileDialog::getSaveFileName(m_window, title, folder, filters.join(QStringLiteral(";;")),
-                                        &selected);
+                                    const QStringList &filters, int *chosenFilter) {
+    QString selected = filters.value(chosenFilter ? *chosenFilter : 0);
+    const QString path = QFileDialog::getSaveFileName(
+        m_window, title, folder, filters.join(QStringLiteral(";;")), &selected);
+    if (chosenFilter && filters.contains(selected))
+        *chosenFilter = int(filters.indexOf(selected));
+    return path;
 }
 
 int WidgetPrompts::choose(const QString &text, const QString &title, const QStringList &buttons) {

@@ -18,8 +18,8 @@ public:
     QString inputBox(const QString &prompt, const QString &title) override;
     QString openFileName(const QString &title, const QString &folder,
                          const QStringList &filters) override;
-    QString saveFileName(const QString &title, const QString &folder,
-                         const QStringList &filters) override;
+    QString saveFileName(const QString &title, const QString &folder, const QStringList &filters,
+                         int *chosenFilter = nullptr) override;
     int choose(const QString &text, const QString &title, const QStringList &buttons) override;
 
 private:

@@ -139,7 +139,22 @@
     X(findsearching, u"Searching...", Main)                                                        \
     X(findshown, u"%1 of %2 entries shown", Main)                                                  \
     X(findreplaced, u"%1 fields replaced", Main)                                                   \
-    X(findinvalid, u"Invalid regular expression: %1", Main)
+    X(findinvalid, u"Invalid regular expression: %1", Main)                                        \
+    X(csvopenfilter, u"Tables and CSV files", Main)                                                \
+    X(csvfilesfilter, u"CSV files", Main)                                                          \
+    X(vmdsavetype, u"Velmora table", Main)                                                         \
+    X(csvsavetype, u"CSV", Main)                                                                   \
+    X(csvunclosedquote,                                                                            \
+      u"In %1, the quote opened on line %2 is never closed. The rest of the file was read as "     \
+      u"written, quotes included: check the entries from that line on.",                           \
+      Main)                                                                                        \
+    X(csvstrayquote,                                                                               \
+      u"In %1, line %2 holds a quote inside a field. It was read as written: check that entry.",   \
+      Main)                                                                                        \
+    X(csvblanked,                                                                                  \
+      u"Some fields in %1 hold tabs or line breaks. The table shows each as a blank, and saving "  \
+      u"writes blanks in their place.",                                                            \
+      Main)
 
 namespace velmora {
 

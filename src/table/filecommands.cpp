@@ -1,5 +1,6 @@
 #include "filecommands.h"
 
+#include "csvfile.h"
 #include "platform/filefilter.h"
 #include "settings/fixedtexts.h"
 #include "tableio.h"
@@ -8,7 +9,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <array>
+#include <vector>
+
 namespace velmora {
+
+using namespace Qt::StringLiterals;
 
 FileCommands::FileCommands(WindowContext &context, const QString &dialogFolder, QObject *parent)
     : QObject(parent), m_context(context), m_dialogFolder(dialogFolder) {}
@@ -35,8 +41,65 @@ QString FileCommands::dialogFolder() const {
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
-QStringList FileCommands::filters() const {
-    return qtNameFilters(fixedtexts::tableFileFilter);
+namespace {
+
+// One file type for a file dialog: the label and the patterns of `suffixes`.
+template <typename Suffixes> QString fileType(const QString &label, const Suffixes &suffixes) {
+    QStringList patterns;
+    for (const QStringView suffix : suffixes)
+        patterns.append(u"*."_s + suffix.toString());
+    return qtNameFilters(label + u'|' + patterns.join(u';') + u'|').value(0);
+}
+
+constexpr std::array<QStringView, 1> tableSuffix = {u"vmd"};
+enum SaveType { TableFileType, CsvType };
+
+} // namespace
+
+QStringList FileCommands::openFilters() const {
+    const StringTable strings = m_context.strings();
+    std::vector<QStringView> openable(tableSuffix.begin(), tableSuffix.end());
+    openable.insert(openable.end(), csvfile::suffixes.begin(), csvfile::suffixes.end());
+    QStringList filters = qtNameFilters(fixedtexts::tableFileFilter);
+    filters.insert(1, fileType(strings.text(key::csvfilesfilter), csvfile::suffixes));
+    filters.prepend(fileType(strings.text(key::csvopenfilter), openable));
+    return filters;
+}
+
+QStringList FileCommands::saveTypes() const {
+    const StringTable strings = m_context.strings();
+    return {fileType(strings.text(key::vmdsavetype), tableSuffix),
+            fileType(strings.text(key::csvsavetype), std::array{csvfile::suffixes[0]})};
+}
+
+QString FileCommands::askSavePath(QStringView titleKey) {
+    const Table &table = m_context.model->table();
+    int type = table.separator() ? CsvType : TableFileType;
+    const QString path = m_context.prompts->saveFileName(m_context.kept->text(titleKey),
+                                                         dialogFolder(), saveTypes(), &type);
+    if (path.isEmpty())
+        return path;
+    // A CSV table keeps its separator; a table file becomes CSV with commas.
+    char separator = 0;
+    if (type == CsvType)
+        separator = table.separator() ? table.separator() : ',';
+    m_context.model->setSeparator(separator);
+    return path;
+}
+
+void FileCommands::tellReadNotes(const FileResult &read, const QString &path) {
+    const StringTable strings = m_context.strings();
+    const QString name = QFileInfo(path).fileName();
+    QStringList told;
+    const QString line = QString::number(read.problemLine);
+    if (read.problem == DelimitedProblem::UnclosedQuote)
+        told.append(strings.text(key::csvunclosedquote).arg(name, line));
+    else if (read.problem == DelimitedProblem::StrayQuote)
+        told.append(strings.text(key::csvstrayquote).arg(name, line));
+    if (read.blanked)
+        told.append(strings.text(key::csvblanked).arg(name));
+    if (!told.isEmpty())
+        m_context.prompts->messageBox(told.join(u"\n\n"_s), msgbox::warning);
 }
 
 void FileCommands::setFile(const QString &path) {
@@ -88,7 +151,7 @@ void FileCommands::openTable() {
     if (!mayDropChanges())
         return;
     const QString path = m_context.prompts->openFileName(
-        m_context.kept->text(key::opentabletitle_comdialog), dialogFolder(), filters());
+        m_context.kept->text(key::opentabletitle_comdialog), dialogFolder(), openFilters());
     if (!path.isEmpty()) {
         openFile(path);
         return;
@@ -101,13 +164,15 @@ QString FileCommands::progressLabel(QStringView key, const QString &path) const 
 }
 
 void FileCommands::openFile(const QString &path) {
-    Importar_ListView(*m_context.listView, path, *m_context.prompts,
-                      progressLabel(key::opening_progress, path));
+    const FileResult read = Importar_ListView(*m_context.listView, path, *m_context.prompts,
+                                              progressLabel(key::opening_progress, path));
     m_context.model->history().clear();
     markSettled();
     // The panels name the chosen file even when the read failed.
     setFile(path);
     m_context.listView->selectEntry(0);
+    if (read)
+        tellReadNotes(read, path);
 }
 
 bool FileCommands::writeTo(const QString &path) {
@@ -124,14 +189,12 @@ bool FileCommands::writeTo(const QString &path) {
 bool FileCommands::saveTable() {
     if (hasFile())
         return writeTo(m_path);
-    const QString path = m_context.prompts->saveFileName(
-        m_context.kept->text(key::savetabletitle_comdialog), dialogFolder(), filters());
+    const QString path = askSavePath(key::savetabletitle_comdialog);
     return !path.isEmpty() && writeTo(path);
 }
 
 bool FileCommands::saveTableAs() {
-    const QString path = m_context.prompts->saveFileName(
-        m_context.kept->text(key::savetableastitle_comdialog), dialogFolder(), filters());
+    const QString path = askSavePath(key::savetableastitle_comdialog);
     return !path.isEmpty() && writeTo(path);
 }
 

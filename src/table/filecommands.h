@@ -1,5 +1,6 @@
 #pragma once
 
+#include "table/fileresult.h"
 #include "table/windowcontext.h"
 
 #include <QObject>
@@ -49,7 +50,14 @@ Q_SIGNALS:
     void changesSettled();
 
 private:
-    QStringList filters() const;
+    QStringList openFilters() const;
+    // The file types a save offers: a table file, then CSV.
+    QStringList saveTypes() const;
+    // Asks where to save with `titleKey`, offering the file types; the chosen type
+    // becomes the table's form. Empty when cancelled.
+    QString askSavePath(QStringView titleKey);
+    // After an open: tells once what the file held that the table shows otherwise.
+    void tellReadNotes(const FileResult &read, const QString &path);
     QString dialogFolder() const;
     // A progress dialog's text of `key` for the file at `path`.
     QString progressLabel(QStringView key, const QString &path) const;

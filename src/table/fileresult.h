@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delimitedtext.h"
+
 #include <QString>
 
 namespace velmora {
@@ -9,9 +11,19 @@ namespace velmora {
 struct FileResult {
     bool ok = true;
     QString error; // the failure's description, naming the file
+    // A delimited text read as written despite a fault: the fault and the line it is on.
+    DelimitedProblem problem = DelimitedProblem::None;
+    qsizetype problemLine = 0;
+    // Fields of a delimited text held a TAB or line break, which the table holds as a blank.
+    bool blanked = false;
 
     static FileResult success() { return {}; }
-    static FileResult failure(const QString &description) { return {false, description}; }
+    static FileResult failure(const QString &description) {
+        FileResult result;
+        result.ok = false;
+        result.error = description;
+        return result;
+    }
     explicit operator bool() const { return ok; }
 };
 

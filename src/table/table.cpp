@@ -29,8 +29,8 @@ Table &Table::operator=(Table &&) noexcept = default;
 QString Table::storableText(const QString &text) {
     QString out = text;
     for (QChar &ch : out) {
-        if (ch == u'\t' || ch == u'\r' || ch == u'\n')
-            ch = u' ';
+        if (blankedInText(ch.unicode()))
+            ch = blankForBreak;
     }
     return out;
 }
@@ -283,6 +283,7 @@ void Table::clear() {
     removeAllEntries();
     m_encoding = TextEncoding::Windows1252;
     m_lineEnding = LineEnding::CrLf;
+    m_separator = 0;
     m_fitsWindows1252 = true;
 }
 

@@ -17,8 +17,9 @@ namespace velmora {
 // How a column's texts order when its title is clicked.
 enum class ColumnType { Text, Number, Date };
 
-// Line ends a table file was read with; a save writes the same.
-enum class LineEnding { CrLf, Lf };
+// Line ends a file was read with; a save writes the same. A table file never ends
+// its lines in CR alone and is written with CR LF instead.
+enum class LineEnding { CrLf, Lf, Cr };
 
 struct Column {
     QString title;
@@ -129,6 +130,9 @@ public:
     void setEncoding(TextEncoding encoding) { m_encoding = encoding; }
     LineEnding lineEnding() const { return m_lineEnding; }
     void setLineEnding(LineEnding ending) { m_lineEnding = ending; }
+    // The separator of the delimited text (CSV) the table saves as, or 0 for a table file.
+    char separator() const { return m_separator; }
+    void setSeparator(char separator) { m_separator = separator; }
     // False once a text that Windows-1252 cannot hold has entered the table; it may
     // have left again since, so a save looks at what is written.
     bool fitsWindows1252() const { return m_fitsWindows1252; }
@@ -169,6 +173,10 @@ public:
     // A TAB or line break in a text would split the file on save; it is stored as a
     // single blank instead.
     static QString storableText(const QString &text);
+    static constexpr bool blankedInText(char16_t ch) {
+        return ch == u'\t' || ch == u'\r' || ch == u'\n';
+    }
+    static constexpr char16_t blankForBreak = u' ';
 
 private:
     // Where an entry's line is: arena index in the top 16 bits, offset in the rest.
@@ -191,6 +199,7 @@ private:
     std::vector<QByteArray> m_arenas;
     TextEncoding m_encoding = TextEncoding::Windows1252;
     LineEnding m_lineEnding = LineEnding::CrLf;
+    char m_separator = 0;
     bool m_fitsWindows1252 = true;
 };
 

@@ -177,6 +177,31 @@ qsizetype countByte(const char *from, const char *end, char byte) {
     return count + std::count(p, end, byte);
 }
 
+TextEncoding encodingOf(bool marked, const textencoding::ByteSummary &summary) {
+    if (marked)
+        return TextEncoding::Utf8WithBom;
+    if (!summary.ascii && summary.validUtf8)
+        return TextEncoding::Utf8;
+    return TextEncoding::Windows1252;
+}
+
+QString memoryRefusal(qint64 need, qint64 limit) {
+    const QLocale locale;
+    return u"%1 (the table would take %2; this computer holds tables of up to %3)"_s.arg(
+        reason::outOfMemory, locale.formattedDataSize(need, 1, QLocale::DataSizeTraditionalFormat),
+        locale.formattedDataSize(limit, 1, QLocale::DataSizeTraditionalFormat));
+}
+
+QString columnsRefusal(qint64 columns, qint64 limit) {
+    return u"%1 (the file has %2 columns; a table holds up to %3)"_s.arg(
+        reason::overflow, QString::number(columns), QString::number(limit));
+}
+
+QString lineRefusal(qint64 maxLine) {
+    return u"%1 (an entry is longer than %2 bytes)"_s.arg(reason::outOfStringSpace,
+                                                          QString::number(maxLine));
+}
+
 FileResult openFailure(const QString &path, const QFileDevice &file) {
     const QFileInfo info(path);
     if (file.error() == QFileDevice::PermissionsError)
@@ -275,11 +300,7 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
         survey(first, begin, bytes.size());
     }
     const textencoding::ByteSummary summary = textencoding::join(first.summary, second.summary);
-    TextEncoding encoding = TextEncoding::Windows1252;
-    if (marked)
-        encoding = TextEncoding::Utf8WithBom;
-    else if (!summary.ascii && summary.validUtf8)
-        encoding = TextEncoding::Utf8;
+    const TextEncoding encoding = encodingOf(marked, summary);
 
     // Refused before the table takes anything from the file: too much memory, or
     // more columns than a position can count. TABs are ASCII: the header counts the
@@ -291,16 +312,10 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     const qint64 columns = countByte(data + begin, rawHeaderEnd, '\t');
     const qint64 need =
         tableMemoryBytes(bytes.size() + growth, first.breaks + second.breaks + 1, columns);
-    if (need > limits.memoryBytes) {
-        const QLocale locale;
-        return u"%1 (the table would take %2; this computer holds tables of up to %3)"_s.arg(
-            reason::outOfMemory,
-            locale.formattedDataSize(need, 1, QLocale::DataSizeTraditionalFormat),
-            locale.formattedDataSize(limits.memoryBytes, 1, QLocale::DataSizeTraditionalFormat));
-    }
+    if (need > limits.memoryBytes)
+        return memoryRefusal(need, limits.memoryBytes);
     if (columns > limits.columns)
-        return u"%1 (the file has %2 columns; a table holds up to %3)"_s.arg(
-            reason::overflow, QString::number(columns), QString::number(limits.columns));
+        return columnsRefusal(columns, limits.columns);
     table.setEncoding(encoding);
     table.setLineEnding(lfMode ? LineEnding::Lf : LineEnding::CrLf);
 
@@ -352,8 +367,7 @@ QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     }
     if (firstTooLong || secondTooLong) {
         table.clear();
-        return u"%1 (an entry is longer than %2 bytes)"_s.arg(reason::outOfStringSpace,
-                                                              QString::number(maxLine));
+        return lineRefusal(maxLine);
     }
     table.removeEntries(firstRoom + secondCount, secondRoom - secondCount);
     table.removeEntries(firstCount, firstRoom - firstCount);
@@ -391,7 +405,7 @@ QString readAll(QIODevice &device, qint64 size, QByteArray &bytes, const Progres
 }
 
 FileResult tableFromBytes(QByteArray bytes, const QString &readError, const QString &path,
-                          Table &table) {
+                          Table &table, const Parser &parser) {
     ParseLimits limits;
     limits.memoryBytes = tableMemoryLimitBytes(physicalMemoryBytes());
     if (!readError.isEmpty()) {
@@ -399,13 +413,13 @@ FileResult tableFromBytes(QByteArray bytes, const QString &readError, const QStr
         const qsizetype lastBreak = std::max(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));
         bytes.truncate(lastBreak < 0 ? 0 : lastBreak + 1);
         if (!bytes.isEmpty())
-            parse(std::move(bytes), table, limits);
+            parser(std::move(bytes), table, limits);
         return FileResult::failure(describe(readError, path));
     }
     const bool onlyMark = bytes.size() == 3 && textencoding::hasUtf8Bom(bytes);
     if (bytes.isEmpty() || onlyMark)
         return FileResult::failure(describe(reason::inputPastEnd, path));
-    if (const QString refused = parse(std::move(bytes), table, limits); !refused.isEmpty())
+    if (const QString refused = parser(std::move(bytes), table, limits); !refused.isEmpty())
         return FileResult::failure(describe(refused, path));
     return FileResult::success();
 }
@@ -429,6 +443,11 @@ bool fileWorkRunning() {
 }
 
 FileResult read(const QString &path, Table &table, const Progress &progress) {
+    return readFile(path, table, progress, &parse);
+}
+
+FileResult parts::readFile(const QString &path, Table &table, const Progress &progress,
+                           const Parser &parser) {
     const FileWork work;
     table.clear();
     const QFileInfo info(path);
@@ -449,7 +468,7 @@ FileResult read(const QString &path, Table &table, const Progress &progress) {
     QByteArray bytes;
     const QString readError = readAll(file, size, bytes, progress);
     file.close();
-    const FileResult result = tableFromBytes(std::move(bytes), readError, path, table);
+    const FileResult result = tableFromBytes(std::move(bytes), readError, path, table, parser);
     if (result && progress)
         progress(2 * size, 2 * size);
     return result;
@@ -462,7 +481,7 @@ FileResult read(QIODevice &device, const QString &path, Table &table) {
         return fits;
     QByteArray bytes;
     const QString readError = readAll(device, size, bytes);
-    return tableFromBytes(std::move(bytes), readError, path, table);
+    return tableFromBytes(std::move(bytes), readError, path, table, &parse);
 }
 
 } // namespace velmora::tablefile

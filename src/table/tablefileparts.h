@@ -3,10 +3,13 @@
 // What the table file's reader and writer share; not for use outside them.
 
 #include "fileresult.h"
+#include "tablefile.h"
 
 #include <QFileDevice>
 #include <QString>
 #include <QStringView>
+
+#include <functional>
 
 namespace velmora::tablefile::parts {
 
@@ -34,6 +37,37 @@ struct FileWork {
     FileWork(const FileWork &) = delete;
     FileWork &operator=(const FileWork &) = delete;
 };
+
+// A file format's reader: the whole file's bytes into `table`; an empty text, or why the
+// bytes make no table (see tablefile::parse).
+using Parser = std::function<QString(QByteArray bytes, Table &table, const ParseLimits &limits)>;
+// Reads the file at `path` as tablefile::read does, its bytes parsed by `parse`.
+FileResult readFile(const QString &path, Table &table, const Progress &progress,
+                    const Parser &parser);
+
+// A file format's writer: told of each piece of bytes once it is out.
+using Written = std::function<void(qsizetype bytes)>;
+using Writer =
+    std::function<FileResult(const Table &table, QIODevice &device, const Written &written)>;
+// Saves as tablefile::save does, in the form `write` gives; its progress counts against
+// `total`, a bound on the file's size.
+FileResult saveFile(const Table &table, const QString &path, const Progress &progress, qint64 total,
+                    const Writer &write);
+
+// The whole file form `write` gives, for tests and small tables.
+QByteArray bytesOf(const Table &table, const Writer &write);
+
+// The encoding a file's bytes are in, from its mark and a summary of the rest.
+TextEncoding encodingOf(bool marked, const textencoding::ByteSummary &summary);
+// The encoding a save writes: the one read with, unless the texts no longer fit it or
+// their Windows-1252 form would read back as UTF-8.
+TextEncoding encodingToWrite(const Table &table);
+
+// Why a file makes no table: it would take more memory than `limit`, it has more
+// columns than a table holds, or an entry longer than one holds.
+QString memoryRefusal(qint64 need, qint64 limit);
+QString columnsRefusal(qint64 columns, qint64 limit);
+QString lineRefusal(qint64 maxLine);
 
 // The number of times `byte` stands in [from, end).
 qsizetype countByte(const char *from, const char *end, char byte);

@@ -1,5 +1,6 @@
 #include "tableio.h"
 
+#include "csvfile.h"
 #include "settings/fixedtexts.h"
 #include "tablefile.h"
 
@@ -132,7 +133,7 @@ FileResult readQuietly(TableView &listView, const QString &path, const QString &
     TableModel &model = *listView.tableModel();
     FileResult result;
     if (!goesToWorker(QFileInfo(path).size())) {
-        model.resetWith([&](Table &table) { result = tablefile::read(path, table); });
+        model.resetWith([&](Table &table) { result = readTableFile(path, table); });
         return result;
     }
     // Emptied first, as every read does, which also frees the old table's memory for
@@ -141,7 +142,7 @@ FileResult readQuietly(TableView &listView, const QString &path, const QString &
     Table incoming;
     result =
         runWithProgress(listView.window(), progressLabel, [&](const tablefile::Progress &progress) {
-            return tablefile::read(path, incoming, progress);
+            return readTableFile(path, incoming, progress);
         });
     model.resetWith([&](Table &table) { table = std::move(incoming); });
     return result;
@@ -151,11 +152,11 @@ FileResult Exportar_ListView(TableView &listView, const QString &path, Prompts &
                              const QString &progressLabel) {
     const Table &table = listView.tableModel()->table();
     if (!goesToWorker(estimatedFileBytes(table)))
-        return reported(tablefile::save(table, path), prompts);
+        return reported(saveTableFile(table, path), prompts);
     // The dialog is modal, so nothing changes the table while the worker writes it.
     return reported(runWithProgress(listView.window(), progressLabel,
                                     [&](const tablefile::Progress &progress) {
-                                        return tablefile::save(table, path, progress);
+                                        return saveTableFile(table, path, progress);
                                     }),
                     prompts);
 }

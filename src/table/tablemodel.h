@@ -39,6 +39,10 @@ public:
     // Runs `change` on the table as one reset of the model (file reads, bulk work).
     void resetWith(const std::function<void(Table &)> &change);
 
+    // The form a save writes (see Table::separator): how the file is kept, not what
+    // the table holds, so neither an undo step nor a change the view shows.
+    void setSeparator(char separator) { m_table.setSeparator(separator); }
+
     void addColumn(const QString &title);
     void insertColumn(int at, const Column &column);
     void eraseColumn(int column); // the entries keep their texts

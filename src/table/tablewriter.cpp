@@ -261,14 +261,22 @@ bool writtenTextsFitWindows1252(const Table &table) {
 }
 
 // Writes the table in file form; `written` is told of each piece of bytes once it is out.
-template <typename Written>
-FileResult writeTable(const Table &table, QIODevice &device, Written &&written) {
+} // namespace
+
+TextEncoding parts::encodingToWrite(const Table &table) {
     // Only a table that once held such a text is looked through again.
     const bool fits = table.fitsWindows1252() || table.encoding() != TextEncoding::Windows1252 ||
                       writtenTextsFitWindows1252(table);
-    TextEncoding encoding = textencoding::encodingForWrite(table.encoding(), fits);
+    const TextEncoding encoding = textencoding::encodingForWrite(table.encoding(), fits);
     if (encoding == TextEncoding::Windows1252 && windows1252FormReadsAsUtf8(table))
-        encoding = TextEncoding::Utf8WithBom;
+        return TextEncoding::Utf8WithBom;
+    return encoding;
+}
+
+namespace {
+
+FileResult writeTable(const Table &table, QIODevice &device, const Written &written) {
+    const TextEncoding encoding = encodingToWrite(table);
     const LineFormat format{table.columnCount(), encoding == TextEncoding::Windows1252,
                             table.lineEnding() == LineEnding::Lf ? "\n" : "\r\n"};
     QByteArray header;
@@ -299,10 +307,14 @@ FileResult write(const Table &table, QIODevice &device) {
 }
 
 QByteArray toBytes(const Table &table) {
+    return bytesOf(table, &writeTable);
+}
+
+QByteArray parts::bytesOf(const Table &table, const Writer &write) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    write(table, buffer);
+    write(table, buffer, [](qsizetype) {});
     return bytes;
 }
 
@@ -326,6 +338,11 @@ void setSaveDeviceWrapper(SaveDeviceWrapper wrapper) {
 }
 
 FileResult save(const Table &table, const QString &path, const Progress &progress) {
+    return saveFile(table, path, progress, progress ? fileSizeBound(table) : 0, &writeTable);
+}
+
+FileResult parts::saveFile(const Table &table, const QString &path, const Progress &progress,
+                           qint64 total, const Writer &write) {
     const FileWork work;
     const QFileInfo info(path);
     if (info.isDir())
@@ -339,10 +356,9 @@ FileResult save(const Table &table, const QString &path, const Progress &progres
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return openFailure(path, file);
     qint64 flushedTo = 0;
-    const qint64 total = progress ? fileSizeBound(table) : 0;
     const std::unique_ptr<QIODevice> wrapped =
         saveDeviceWrapper ? saveDeviceWrapper(file) : nullptr;
-    const FileResult written = writeTable(table, wrapped ? *wrapped : file, [&](qsizetype bytes) {
+    const FileResult written = write(table, wrapped ? *wrapped : file, [&](qsizetype bytes) {
 #ifdef Q_OS_LINUX
         // Start putting each piece on disk now, so that the sync at commit has little
         // left to wait for.

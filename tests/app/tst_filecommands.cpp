@@ -82,6 +82,9 @@ private Q_SLOTS:
     void failedReadShowsOneMessageAndNamesTheFile();
     void failedWriteShowsOneMessageAndKeepsTheTable();
     void dialogsStartBesideTheTableWhenTheProgramFolderIsReadOnly();
+    void csvSavesAsCsvUntilSaveAsChoosesTheTableFile();
+    void openingCsvTellsOnceWhatTheTableShowsOtherwise_data();
+    void openingCsvTellsOnceWhatTheTableShowsOtherwise();
 };
 
 // With no program folder to start in (it cannot be written), the dialogs start in
@@ -185,15 +188,21 @@ void TestFileCommands::dialogsAskWithTitleFolderAndFilters_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("titleKey");
+    QTest::addColumn<QStringList>("filters");
 
+    // Open lists every file it reads; a save offers the two forms it writes.
+    const QStringList openable{u"Tables and CSV files (*.vmd *.csv *.tsv *.txt)"_s,
+                               u"Velmora Data tables (*.vmd)"_s, u"CSV files (*.csv *.tsv *.txt)"_s,
+                               u"All files (*)"_s};
+    const QStringList saveTypes{u"Velmora table (*.vmd)"_s, u"CSV (*.csv)"_s};
     QTest::newRow("open") << u"open"_s << int(ScriptedPrompts::Asked::OpenFile)
-                          << velmora::key::opentabletitle_comdialog.toString();
+                          << velmora::key::opentabletitle_comdialog.toString() << openable;
     QTest::newRow("save") << u"save"_s << int(ScriptedPrompts::Asked::SaveFile)
-                          << velmora::key::savetabletitle_comdialog.toString();
+                          << velmora::key::savetabletitle_comdialog.toString() << saveTypes;
     QTest::newRow("save as") << u"saveas"_s << int(ScriptedPrompts::Asked::SaveFile)
-                             << velmora::key::savetableastitle_comdialog.toString();
+                             << velmora::key::savetableastitle_comdialog.toString() << saveTypes;
     QTest::newRow("new") << u"new"_s << int(ScriptedPrompts::Asked::Message)
-                         << velmora::key::newtabletitle.toString();
+                         << velmora::key::newtabletitle.toString() << QStringList();
 }
 
 // Titles and the question come from the kept texts, in the start-up language.
@@ -201,6 +210,7 @@ void TestFileCommands::dialogsAskWithTitleFolderAndFilters() {
     QFETCH(QString, command);
     QFETCH(int, kind);
     QFETCH(QString, titleKey);
+    QFETCH(QStringList, filters);
 
     Fixture fx;
     fx.kept.keep(titleKey, u"Titel \u00FC"_s);
@@ -216,8 +226,7 @@ void TestFileCommands::dialogsAskWithTitleFolderAndFilters() {
         QCOMPARE(asked.flags, velmora::msgbox::confirmation);
     } else {
         QCOMPARE(asked.folder, fx.dir.path());
-        QCOMPARE(asked.filters,
-                 (QStringList{u"Velmora Data tables (*.vmd)"_s, u"All files (*)"_s}));
+        QCOMPARE(asked.filters, filters);
     }
 }
 
@@ -308,6 +317,72 @@ void TestFileCommands::failedWriteShowsOneMessageAndKeepsTheTable() {
     fx.files->saveTable();
     QCOMPARE(fx.prompts.messages().size(), 2);
     QCOMPARE(fx.prompts.asked.size(), 3);
+}
+
+// A table opened from CSV saves as CSV in the same form; Save as's file type decides
+// the form from then on.
+void TestFileCommands::csvSavesAsCsvUntilSaveAsChoosesTheTableFile() {
+    Fixture fx;
+    fx.writeFile(u"list.csv"_s, "Name;Note\r\nAnn;\"a;b\"\r\n\"Bo \"\"B\"\"\";\r\n"_ba);
+    fx.prompts.fileAnswers = {fx.path(u"list.csv"_s)};
+    fx.files->openTable();
+    QCOMPARE(fx.model.table().columnCount(), 2);
+    QCOMPARE(fx.model.table().entryCount(), 2);
+    QCOMPARE(fx.model.table().text(1, 0), u"Bo \"B\""_s);
+    QCOMPARE(fx.prompts.messages().size(), 0);
+
+    fx.model.setText(0, 1, u"c;d"_s);
+    fx.files->saveTable();
+    QCOMPARE(fx.readFile(u"list.csv"_s), "Name;Note\r\nAnn;\"c;d\"\r\n\"Bo \"\"B\"\"\";\r\n"_ba);
+
+    // Save as shows the CSV type first; the table file type writes a table file.
+    fx.prompts.fileAnswers = {fx.path(u"list.vmd"_s)};
+    fx.prompts.filterAnswers = {0};
+    fx.files->saveTableAs();
+    QCOMPARE(fx.prompts.shownFilters.last(), 1);
+    QCOMPARE(fx.readFile(u"list.vmd"_s), velmora::tablefile::toBytes(fx.model.table()));
+    QCOMPARE(fx.readFile(u"list.vmd"_s).left(10), "Name\tNote\t"_ba);
+
+    // From a table file, the CSV type writes commas whatever the name.
+    fx.prompts.fileAnswers = {fx.path(u"again.data"_s)};
+    fx.prompts.filterAnswers = {1};
+    fx.files->saveTableAs();
+    QCOMPARE(fx.prompts.shownFilters.last(), 0);
+    QCOMPARE(fx.readFile(u"again.data"_s), "Name,Note\r\nAnn,c;d\r\n\"Bo \"\"B\"\"\",\r\n"_ba);
+    fx.files->saveTable();
+    QCOMPARE(fx.prompts.asked.size(), 3);
+    QCOMPARE(fx.readFile(u"again.data"_s), "Name,Note\r\nAnn,c;d\r\n\"Bo \"\"B\"\"\",\r\n"_ba);
+}
+
+void TestFileCommands::openingCsvTellsOnceWhatTheTableShowsOtherwise_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("told"); // parts of the one message, or none
+
+    QTest::newRow("clean") << "a,b\n1,2\n"_ba << QStringList();
+    QTest::newRow("line break in a field")
+        << "a,b\n1,\"x\ny\"\n"_ba
+        << QStringList{u"Some fields in t.csv hold tabs or line breaks"_s};
+    QTest::newRow("unclosed quote")
+        << "a,b\n1,2\n3,\"4\n5,6\n"_ba << QStringList{u"In t.csv, the quote opened on line 3"_s};
+    QTest::newRow("stray quote and a TAB")
+        << "a,b\n\"x\ty\",2\n3,4\"\n"_ba
+        << QStringList{u"In t.csv, line 3 holds a quote"_s, u"Some fields in t.csv hold tabs"_s};
+}
+
+void TestFileCommands::openingCsvTellsOnceWhatTheTableShowsOtherwise() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, told);
+    Fixture fx;
+    fx.writeFile(u"t.csv"_s, bytes);
+    fx.prompts.fileAnswers = {fx.path(u"t.csv"_s)};
+    fx.files->openTable();
+    QCOMPARE(fx.model.table().columnCount(), 2);
+    const QList<ScriptedPrompts::Asked> messages = fx.prompts.messages();
+    QCOMPARE(messages.size(), told.isEmpty() ? 0 : 1);
+    for (const QString &part : told)
+        QVERIFY2(messages[0].text.contains(part), qPrintable(messages[0].text));
+    if (!told.isEmpty())
+        QCOMPARE(messages[0].flags, velmora::msgbox::warning);
 }
 
 QTEST_MAIN(TestFileCommands)

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void failureOnTheWorkerShowsOneMessage_data();
     void failureOnTheWorkerShowsOneMessage();
     void smallWorkShowsNoDialog();
+    void csvOnTheWorkerReadsAndSavesBackTheSame();
 };
 
 void TestLargeFileProgress::openOnTheWorkerGivesTheSameTable_data() {
@@ -195,6 +196,23 @@ void TestLargeFileProgress::smallWorkShowsNoDialog() {
     QVERIFY(velmora::Importar_ListView(f.view, f.path(u"t.vmd"_s), f.prompts));
     QCOMPARE(f.model.table().entryCount(), 500);
     QCOMPARE(f.dialogs.shown, 0);
+}
+
+// A CSV file takes the same worker and dialog, and comes back as it was.
+void TestLargeFileProgress::csvOnTheWorkerReadsAndSavesBackTheSame() {
+    Fixture f;
+    const QByteArray bytes = "Name;Note\r\nZ\xfcrich;\"a;b\"\r\n\"say \"\"hi\"\"\";\r\n"_ba;
+    f.writeFile(u"t.csv"_s, bytes);
+    EveryFileToWorker worker;
+    QVERIFY(velmora::Importar_ListView(f.view, f.path(u"t.csv"_s), f.prompts));
+    QCOMPARE(f.model.table().columnCount(), 2);
+    QCOMPARE(f.model.rowCount(), 2);
+    QCOMPARE(f.model.table().text(0, 0), u"Z\u00fcrich"_s);
+    QVERIFY(velmora::Exportar_ListView(f.view, f.path(u"back.csv"_s), f.prompts));
+    QCOMPARE(f.dialogs.shown, 2);
+    QCOMPARE(f.dialogs.fullAtHide, 2);
+    QVERIFY(f.prompts.asked.isEmpty());
+    QCOMPARE(f.readFile(u"back.csv"_s), bytes);
 }
 
 QTEST_MAIN(TestLargeFileProgress)

@@ -63,8 +63,9 @@ const QStringList documentedKeys = {
     u"findallcolumns"_s, u"findmatchcase"_s, u"findwholefield"_s, u"findregex"_s, u"findprevious"_s,
     u"findnext"_s, u"findfilter"_s, u"replaceone"_s, u"replaceall"_s, u"findclose"_s,
     u"findcount"_s, u"findtotal"_s, u"findnomatch"_s, u"findnotext"_s, u"findwrappedtop"_s,
-    u"findwrappedbottom"_s, u"findsearching"_s, u"findshown"_s, u"findreplaced"_s,
-    u"findinvalid"_s};
+    u"findwrappedbottom"_s, u"findsearching"_s, u"findshown"_s, u"findreplaced"_s, u"findinvalid"_s,
+    u"csvopenfilter"_s, u"csvfilesfilter"_s, u"vmdsavetype"_s, u"csvsavetype"_s,
+    u"csvunclosedquote"_s, u"csvstrayquote"_s, u"csvblanked"_s};
 
 // Menu captions that share one menu, so their access letters must differ. The two
 // captions that double as window titles carry no access letter.

@@ -23,6 +23,8 @@ public:
     QStringList inputAnswers;  // texts; empty means Cancel
     QStringList fileAnswers;   // paths; empty means Cancel
     QList<int> choiceAnswers;  // button positions; unscripted means the last button
+    QList<int> filterAnswers;  // a save dialog's chosen file type; unscripted keeps the one shown
+    QList<int> shownFilters;   // the file type each save dialog showed first
     QList<Asked> asked;
 
     int messageBox(const QString &text, int flags, const QString &title) override {
@@ -41,9 +43,14 @@ public:
         asked.append({Asked::OpenFile, {}, title, 0, folder, filters});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
-    QString saveFileName(const QString &title, const QString &folder,
-                         const QStringList &filters) override {
+    QString saveFileName(const QString &title, const QString &folder, const QStringList &filters,
+                         int *chosenFilter = nullptr) override {
         asked.append({Asked::SaveFile, {}, title, 0, folder, filters});
+        const int shownFirst = chosenFilter ? *chosenFilter : 0;
+        shownFilters.append(shownFirst);
+        const int chosen = filterAnswers.isEmpty() ? shownFirst : filterAnswers.takeFirst();
+        if (chosenFilter)
+            *chosenFilter = chosen;
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 

@@ -43,7 +43,8 @@ public:
     QString openFileName(const QString &title, const QString &, const QStringList &) override {
         fail(title);
     }
-    QString saveFileName(const QString &title, const QString &, const QStringList &) override {
+    QString saveFileName(const QString &title, const QString &, const QStringList &,
+                         int *) override {
         fail(title);
     }
     int choose(const QString &text, const QString &, const QStringList &) override { fail(text); }
