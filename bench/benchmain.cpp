@@ -83,7 +83,7 @@ void warmCache(const QString &path) {
 // Work measured with the table shown, on the offscreen platform.
 bool needsWindow(Work work) {
     return work == Work::OpenWindow || work == Work::UndoDeleteAll || work == Work::UndoSort ||
-           work == Work::RecoveryStall;
+           work == Work::RecoveryStall || work == Work::SortStall;
 }
 
 Measurement runChild(Work work, const QString &path) {
@@ -112,8 +112,9 @@ int childMain(const QStringList &args) {
     }
     // The text sort is locale-aware: measure it in one fixed locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const Measurement m =
-        work == Work::OpenWindow ? measureWindow(args[1]) : measure(work, args[1]);
+    const Measurement m = work == Work::OpenWindow  ? measureWindow(args[1])
+                          : work == Work::SortStall ? measureSortStall(args[1])
+                                                    : measure(work, args[1]);
     std::fputs(toJson(m).constData(), stdout);
     std::fputc('\n', stdout);
     return 0;

@@ -202,6 +202,8 @@ QString workName(Work work) {
         return u"csv-open"_s;
     case Work::CsvSave:
         return u"csv-save"_s;
+    case Work::SortStall:
+        return u"sort-stall"_s;
     }
     return {};
 }
@@ -212,7 +214,7 @@ bool workFromName(const QString &name, Work &work) {
                    Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
                    Work::SortDay,       Work::SortLong,     Work::SortTwice,     Work::FindPlain,
                    Work::FindCaseless,  Work::FindAccented, Work::FindRegex,     Work::Filter,
-                   Work::ReplaceAll,    Work::CsvOpen,      Work::CsvSave}) {
+                   Work::ReplaceAll,    Work::CsvOpen,      Work::CsvSave,       Work::SortStall}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -319,6 +321,7 @@ Measurement measure(Work work, const QString &tableFile) {
         break;
     }
     case Work::OpenWindow:
+    case Work::SortStall:
         m.error = u"the window is measured by its own process"_s;
         break;
     case Work::FindPlain:

@@ -36,6 +36,8 @@ enum class Work {
     // made beside it on first use:
     CsvOpen, // read the CSV file into a table
     CsvSave, // save that table back as CSV, as the program does
+    // In the main window, once the table shows with its first entry selected:
+    SortStall, // the longest the event loop waits while a click sorts by the name column
 };
 
 QString workName(Work work);
@@ -58,6 +60,9 @@ Measurement measure(Work work, const QString &file);
 // Opens `file` in the main window, from the command to the first paint of the table;
 // needs a QApplication.
 Measurement measureWindow(const QString &file);
+// Opens `file` in the main window, then clicks the first column's title while a timer
+// ticks every millisecond, as input would arrive: the longest gap between ticks.
+Measurement measureSortStall(const QString &file);
 
 // Resident memory of this process, now and at its peak, in bytes (-1 where the system
 // does not tell); and a reset of the peak to what is resident now.

@@ -94,6 +94,8 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
         return 0.2;
     case Work::RecoveryStall:
         return 0.05;
+    case Work::SortStall:
+        return 0.1;
     case Work::FindPlain:
     case Work::FindCaseless:
     case Work::FindAccented:

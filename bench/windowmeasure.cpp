@@ -1,6 +1,7 @@
 #include "measure.h"
 
 #include "app/principal.h"
+#include "editing/editcommands.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
 
@@ -8,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace velmora::bench {
 
@@ -61,13 +65,9 @@ private:
     double m_seconds = -1;
 };
 
-} // namespace
-
-Measurement measureWindow(const QString &file) {
-    Measurement m;
-    QTemporaryDir programFolder; // its own settings, so the user's stay untouched
-    QuietPrompts prompts;
-    principal window(programFolder.path(), prompts);
+// Opens `file` in `window` as the user would, and waits for the first paint of its
+// entries; false with the reason in `m` when it never came.
+bool openAndPaint(principal &window, QuietPrompts &prompts, const QString &file, Measurement &m) {
     window.showAtStart();
     // Let the empty window paint and settle before the clock starts.
     for (int i = 0; i < 20; ++i)
@@ -89,11 +89,58 @@ Measurement measureWindow(const QString &file) {
     const qint64 peak = peakResidentBytes();
     m.peakBytes = peak >= 0 && baseline >= 0 ? peak - baseline : -1;
     m.entries = window.listView()->tableModel()->table().entryCount();
-    if (firstPaint.painted())
-        m.seconds = firstPaint.seconds();
-    else
+    if (!firstPaint.painted()) {
         m.error =
             prompts.lastMessage.isEmpty() ? u"the table was never painted"_s : prompts.lastMessage;
+        return false;
+    }
+    m.seconds = firstPaint.seconds();
+    return true;
+}
+
+} // namespace
+
+Measurement measureWindow(const QString &file) {
+    Measurement m;
+    QTemporaryDir programFolder; // its own settings, so the user's stay untouched
+    QuietPrompts prompts;
+    principal window(programFolder.path(), prompts);
+    openAndPaint(window, prompts, file, m);
+    return m;
+}
+
+Measurement measureSortStall(const QString &file) {
+    Measurement m;
+    QTemporaryDir programFolder;
+    QuietPrompts prompts;
+    principal window(programFolder.path(), prompts);
+    if (!openAndPaint(window, prompts, file, m))
+        return m;
+    TableView &view = *window.listView();
+    // A selection, as a user has one: it must follow its entry through the sort.
+    view.setCurrentIndex(view.model()->index(0, 0));
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    tick.start();
+    sinceTick.start();
+    resetPeakResident();
+    const qint64 baseline = residentBytes();
+    window.editCommands().columnClicked(0);
+    // The repaint that shows the new order counts too.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    longest = std::max(longest, sinceTick.nsecsElapsed());
+    const qint64 peak = peakResidentBytes();
+    m.peakBytes = peak >= 0 && baseline >= 0 ? peak - baseline : -1;
+    m.seconds = double(longest) / 1e9;
+    if (!view.sorted())
+        m.error = u"the sort did not happen"_s;
     return m;
 }
 

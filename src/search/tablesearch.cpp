@@ -183,6 +183,12 @@ int FieldMatcher::matchingColumn(QByteArrayView line, int columns, int from) con
 bool FieldMatcher::matchesLine(QByteArrayView line, int columns) const {
     if (!m_valid || isEmpty() || columns <= 0)
         return false;
+    // A text's ASCII part, case aside, stands in any field it matches: a line without
+    // it is passed over in one look, before any field is looked at on its own.
+    if (!m_query.regularExpression && !m_query.matchCase && !m_asciiRun.isEmpty() &&
+        !(m_foldsFromBeyondAscii && holdsFoldingToAscii(line)) &&
+        findAsciiCaseless(line, m_asciiRun) < 0)
+        return false;
     const bool plainAnywhere =
         !m_query.regularExpression && !m_query.wholeField && m_query.column < 0;
     if (!plainAnywhere)
