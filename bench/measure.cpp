@@ -109,33 +109,42 @@ double timeUndoRedo(TableModel &model, TableCommand *step) {
     return std::max(undo, redo);
 }
 
+} // namespace
+
+GapWatch::GapWatch() {
+    m_tick.setInterval(1);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] {
+        m_longest = std::max(m_longest, m_sinceTick.nsecsElapsed());
+        m_sinceTick.restart();
+    });
+    m_tick.start();
+    m_sinceTick.start();
+}
+
+double GapWatch::longestSeconds() const {
+    return double(std::max(m_longest, m_sinceTick.nsecsElapsed())) / 1e9;
+}
+
+namespace {
+
 // Writes a recovery copy of the table while a timer ticks every millisecond on this
 // thread, as input events would arrive; returns the longest gap between ticks.
 double recoveryStall(TableModel &model, QString &error) {
     QTemporaryDir folder;
     RecoveryCopy copy(model, folder.path());
     copy.setIntervalMs(0);
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
     QEventLoop loop;
     bool ok = false;
     QObject::connect(&copy, &RecoveryCopy::written, [&](bool written) {
         ok = written;
         loop.quit();
     });
-    tick.start();
-    sinceTick.start();
+    const GapWatch gaps;
     copy.noteChange();
     loop.exec();
     if (!ok)
         error = u"the recovery copy was not written"_s;
-    return double(longest) / 1e9;
+    return gaps.longestSeconds();
 }
 
 } // namespace

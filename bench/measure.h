@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 namespace velmora::bench {
 
@@ -44,6 +46,19 @@ QString workName(Work work);
 // The CSV form of the table file `file`, beside it.
 QString csvCopy(const QString &file);
 bool workFromName(const QString &name, Work &work);
+
+// Ticks every millisecond on this thread, as input events would arrive, and keeps the
+// longest gap between two ticks (and up to now): how long the window would not answer.
+class GapWatch {
+public:
+    GapWatch();
+    double longestSeconds() const;
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
 
 struct Measurement {
     double seconds = -1;

@@ -9,9 +9,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <algorithm>
 
 namespace velmora::bench {
 
@@ -119,26 +116,16 @@ Measurement measureSortStall(const QString &file) {
     TableView &view = *window.listView();
     // A selection, as a user has one: it must follow its entry through the sort.
     view.setCurrentIndex(view.model()->index(0, 0));
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    tick.start();
-    sinceTick.start();
+    const GapWatch gaps;
     resetPeakResident();
     const qint64 baseline = residentBytes();
     window.editCommands().columnClicked(0);
     // The repaint that shows the new order counts too.
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    longest = std::max(longest, sinceTick.nsecsElapsed());
     const qint64 peak = peakResidentBytes();
     m.peakBytes = peak >= 0 && baseline >= 0 ? peak - baseline : -1;
-    m.seconds = double(longest) / 1e9;
+    m.seconds = gaps.longestSeconds();
     if (!view.sorted())
         m.error = u"the sort did not happen"_s;
     return m;
