@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (input.isEmpty() || input == velmora::textencoding::utf8Bom)
         return 0;
     Table first;
-    FileResult notes;
-    if (!csvfile::parse(input, first, notes).isEmpty())
+    const FileResult notes = csvfile::parse(input, first);
+    if (!notes)
         fail("a read without limits was refused");
     if ((notes.problem == velmora::DelimitedProblem::None) != (notes.problemLine == 0))
         fail("a fault without its line, or a line without a fault");
@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QByteArray written = csvfile::toBytes(first);
     Table second;
-    FileResult again;
-    csvfile::parse(written, second, again);
+    const FileResult again = csvfile::parse(written, second);
     sameTable(first, second);
     if (again.problem != velmora::DelimitedProblem::None || again.blanked)
         fail("a written file read with a fault");
@@ -59,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const velmora::tablefile::ParseLimits tight{
         .memoryBytes = 4 * qint64(size) + 200, .lineBytes = 24, .columns = 3};
     Table limited;
-    FileResult limitedNotes;
-    if (!csvfile::parse(input, limited, limitedNotes, tight).isEmpty()) {
+    const FileResult limitedNotes = csvfile::parse(input, limited, tight);
+    if (!limitedNotes) {
         if (limited.entryCount() != 0 || limited.columnCount() != 0)
             fail("a refused read left a table");
         return 0;

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const tablefile::ParseLimits tight{
         .memoryBytes = 4 * qint64(size) + 200, .lineBytes = 24, .columns = 3};
     Table limited;
-    if (!tablefile::parse(input, limited, tight).isEmpty()) {
+    if (!tablefile::parse(input, limited, tight)) {
         if (limited.entryCount() != 0 || limited.columnCount() != 0)
             fail("a refused read left a table");
         return 0;

@@ -55,8 +55,7 @@ bool isCsvPath(const QString &path) {
     });
 }
 
-QString parse(QByteArray bytes, Table &table, FileResult &notes,
-              const tablefile::ParseLimits &limits) {
+FileResult parse(QByteArray bytes, Table &table, const tablefile::ParseLimits &limits) {
     table.clear();
     const bool marked = textencoding::hasUtf8Bom(bytes);
     const qsizetype begin = marked ? 3 : 0;
@@ -87,7 +86,7 @@ QString parse(QByteArray bytes, Table &table, FileResult &notes,
 
     bool titles = true;
     qsizetype widest = 0;
-    QString refused;
+    FileResult refused;
     const delimited::ScanResult scanned = delimited::scan<true>(
         data + begin, size - begin, sep, [](const char *, const char *) {},
         [&](const char *from, const char *to, qsizetype fields, qsizetype) {
@@ -116,31 +115,22 @@ QString parse(QByteArray bytes, Table &table, FileResult &notes,
             widest = std::max(widest, fields);
             return true;
         });
-    if (!refused.isEmpty()) {
+    if (!refused) {
         table.clear();
         return refused;
     }
     // A record wider than the titles: the columns it adds are titled by their position.
     for (qsizetype c = table.columnCount(); c < widest; ++c)
         table.appendRawColumn(QString::number(c + 1));
+    FileResult notes;
     notes.problem = scanned.problem;
     notes.problemLine = scanned.problemLine;
     notes.blanked = scanned.blanked;
-    return {};
+    return notes;
 }
 
 FileResult read(const QString &path, Table &table, const tablefile::Progress &progress) {
-    FileResult notes;
-    FileResult result = readFile(
-        path, table, progress, [&](QByteArray bytes, Table &into, const tablefile::ParseLimits &l) {
-            return parse(std::move(bytes), into, notes, l);
-        });
-    if (result) {
-        result.problem = notes.problem;
-        result.problemLine = notes.problemLine;
-        result.blanked = notes.blanked;
-    }
-    return result;
+    return readFile(path, table, progress, &parse);
 }
 
 namespace {

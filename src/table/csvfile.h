@@ -26,10 +26,9 @@ bool isCsvPath(const QString &path);
 // Parses a whole file's bytes into `table` (emptied first); the encoding rules of
 // table files apply. A record wider than the titles adds columns titled by their
 // position; a shorter one leaves the rest empty. A TAB or line break in a field
-// becomes a blank. Faults are read on as written and noted in `notes`. Past a limit
-// the table stays empty and the reason is returned, else an empty text.
-QString parse(QByteArray bytes, Table &table, FileResult &notes,
-              const tablefile::ParseLimits &limits = {});
+// becomes a blank. Faults are read on as written and noted in the result. Past a
+// limit the table stays empty and the failure gives the reason.
+FileResult parse(QByteArray bytes, Table &table, const tablefile::ParseLimits &limits = {});
 
 // Reads the file at `path` as tablefile::read does; a result that succeeds carries
 // the faults the text had.

@@ -185,21 +185,23 @@ TextEncoding encodingOf(bool marked, const textencoding::ByteSummary &summary) {
     return TextEncoding::Windows1252;
 }
 
-QString memoryRefusal(qint64 need, qint64 limit) {
+FileResult memoryRefusal(qint64 need, qint64 limit) {
     const QLocale locale;
-    return u"%1 (the table would take %2; this computer holds tables of up to %3)"_s.arg(
-        reason::outOfMemory, locale.formattedDataSize(need, 1, QLocale::DataSizeTraditionalFormat),
-        locale.formattedDataSize(limit, 1, QLocale::DataSizeTraditionalFormat));
+    return FileResult::failure(
+        u"%1 (the table would take %2; this computer holds tables of up to %3)"_s.arg(
+            reason::outOfMemory,
+            locale.formattedDataSize(need, 1, QLocale::DataSizeTraditionalFormat),
+            locale.formattedDataSize(limit, 1, QLocale::DataSizeTraditionalFormat)));
 }
 
-QString columnsRefusal(qint64 columns, qint64 limit) {
-    return u"%1 (the file has %2 columns; a table holds up to %3)"_s.arg(
-        reason::overflow, QString::number(columns), QString::number(limit));
+FileResult columnsRefusal(qint64 columns, qint64 limit) {
+    return FileResult::failure(u"%1 (the file has %2 columns; a table holds up to %3)"_s.arg(
+        reason::overflow, QString::number(columns), QString::number(limit)));
 }
 
-QString lineRefusal(qint64 maxLine) {
-    return u"%1 (an entry is longer than %2 bytes)"_s.arg(reason::outOfStringSpace,
-                                                          QString::number(maxLine));
+FileResult lineRefusal(qint64 maxLine) {
+    return FileResult::failure(u"%1 (an entry is longer than %2 bytes)"_s.arg(
+        reason::outOfStringSpace, QString::number(maxLine)));
 }
 
 FileResult openFailure(const QString &path, const QFileDevice &file) {
@@ -266,7 +268,7 @@ qint64 tableMemoryBytes(qint64 utf8Bytes, qint64 lines, qint64 columns) {
     return utf8Bytes + perLine * lines + perColumn * columns;
 }
 
-QString parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
+FileResult parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     table.clear();
     const bool marked = textencoding::hasUtf8Bom(bytes);
     const qsizetype begin = marked ? 3 : 0;
@@ -378,7 +380,8 @@ namespace {
 
 // Reads the device to its end into `bytes`; gives the failure's description, or an
 // empty text once the end is reached. `size` is what the device is expected to hold.
-QString readAll(QIODevice &device, qint64 size, QByteArray &bytes, const Progress &progress = {}) {
+FileResult readAll(QIODevice &device, qint64 size, QByteArray &bytes,
+                   const Progress &progress = {}) {
     // Room for what widening Windows-1252 to UTF-8 usually adds; untouched room costs
     // address space only.
     const qsizetype expected = qsizetype(std::max<qint64>(size, 0));
@@ -394,34 +397,35 @@ QString readAll(QIODevice &device, qint64 size, QByteArray &bytes, const Progres
         if (got < 0) {
             bytes.resize(before);
             const QString error = device.errorString();
-            return error.isEmpty() ? reason::deviceIo.toString() : error;
+            return FileResult::failure(error.isEmpty() ? reason::deviceIo.toString() : error);
         }
         bytes.resize(before + qsizetype(got));
         if (progress && size > 0)
             progress(std::min<qint64>(bytes.size(), size), 2 * size);
         if (got == 0)
-            return {};
+            return FileResult::success();
     }
 }
 
-FileResult tableFromBytes(QByteArray bytes, const QString &readError, const QString &path,
+FileResult tableFromBytes(QByteArray bytes, const FileResult &readBytes, const QString &path,
                           Table &table, const Parser &parser) {
     ParseLimits limits;
     limits.memoryBytes = tableMemoryLimitBytes(physicalMemoryBytes());
-    if (!readError.isEmpty()) {
+    if (!readBytes) {
         // Keep the complete lines read before the failure.
         const qsizetype lastBreak = std::max(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));
         bytes.truncate(lastBreak < 0 ? 0 : lastBreak + 1);
         if (!bytes.isEmpty())
             parser(std::move(bytes), table, limits);
-        return FileResult::failure(describe(readError, path));
+        return FileResult::failure(describe(readBytes.error, path));
     }
     const bool onlyMark = bytes.size() == 3 && textencoding::hasUtf8Bom(bytes);
     if (bytes.isEmpty() || onlyMark)
         return FileResult::failure(describe(reason::inputPastEnd, path));
-    if (const QString refused = parser(std::move(bytes), table, limits); !refused.isEmpty())
-        return FileResult::failure(describe(refused, path));
-    return FileResult::success();
+    const FileResult parsed = parser(std::move(bytes), table, limits);
+    if (!parsed)
+        return FileResult::failure(describe(parsed.error, path));
+    return parsed;
 }
 
 } // namespace
@@ -466,9 +470,9 @@ FileResult parts::readFile(const QString &path, Table &table, const Progress &pr
     if (FileResult fits = checkReadSize(size, physicalMemoryBytes(), path); !fits)
         return fits;
     QByteArray bytes;
-    const QString readError = readAll(file, size, bytes, progress);
+    const FileResult readBytes = readAll(file, size, bytes, progress);
     file.close();
-    const FileResult result = tableFromBytes(std::move(bytes), readError, path, table, parser);
+    const FileResult result = tableFromBytes(std::move(bytes), readBytes, path, table, parser);
     if (result && progress)
         progress(2 * size, 2 * size);
     return result;
@@ -480,8 +484,8 @@ FileResult read(QIODevice &device, const QString &path, Table &table) {
     if (FileResult fits = checkReadSize(size, physicalMemoryBytes(), path); !fits)
         return fits;
     QByteArray bytes;
-    const QString readError = readAll(device, size, bytes);
-    return tableFromBytes(std::move(bytes), readError, path, table, &parse);
+    const FileResult readBytes = readAll(device, size, bytes);
+    return tableFromBytes(std::move(bytes), readBytes, path, table, &parse);
 }
 
 } // namespace velmora::tablefile

@@ -29,8 +29,8 @@ qint64 tableMemoryBytes(qint64 utf8Bytes, qint64 lines, qint64 columns);
 
 // Parses a whole table file's bytes into `table` (emptied first). Blank lines hold
 // no entry and are skipped. Any bytes make a table within the limits; past one of
-// them the table stays empty and the reason is returned, else an empty text.
-QString parse(QByteArray bytes, Table &table, const ParseLimits &limits = {});
+// them the table stays empty and the failure gives the reason (a read adds the file).
+FileResult parse(QByteArray bytes, Table &table, const ParseLimits &limits = {});
 
 // Told now and then, from the thread doing the work, how far a read or save is:
 // `done` of `total`, never falling, and equal to `total` once the work is complete.

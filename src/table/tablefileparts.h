@@ -40,7 +40,7 @@ struct FileWork {
 
 // A file format's reader: the whole file's bytes into `table`; an empty text, or why the
 // bytes make no table (see tablefile::parse).
-using Parser = std::function<QString(QByteArray bytes, Table &table, const ParseLimits &limits)>;
+using Parser = std::function<FileResult(QByteArray bytes, Table &table, const ParseLimits &limits)>;
 // Reads the file at `path` as tablefile::read does, its bytes parsed by `parse`.
 FileResult readFile(const QString &path, Table &table, const Progress &progress,
                     const Parser &parser);
@@ -65,9 +65,9 @@ TextEncoding encodingToWrite(const Table &table);
 
 // Why a file makes no table: it would take more memory than `limit`, it has more
 // columns than a table holds, or an entry longer than one holds.
-QString memoryRefusal(qint64 need, qint64 limit);
-QString columnsRefusal(qint64 columns, qint64 limit);
-QString lineRefusal(qint64 maxLine);
+FileResult memoryRefusal(qint64 need, qint64 limit);
+FileResult columnsRefusal(qint64 columns, qint64 limit);
+FileResult lineRefusal(qint64 maxLine);
 
 // The number of times `byte` stands in [from, end).
 qsizetype countByte(const char *from, const char *end, char byte);

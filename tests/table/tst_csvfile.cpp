@@ -40,11 +40,7 @@ void fill(Table &table, const Rows &rows) {
 }
 
 FileResult parsed(const QByteArray &bytes, Table &table) {
-    FileResult notes;
-    const QString refused = velmora::csvfile::parse(bytes, table, notes);
-    if (!refused.isEmpty())
-        return FileResult::failure(refused);
-    return notes;
+    return velmora::csvfile::parse(bytes, table);
 }
 
 } // namespace

@@ -144,9 +144,9 @@ void TestReadLimit::parseRefusesPastItsLimits() {
     velmora::Table table;
     table.addColumn(u"Earlier"_s);
     table.addEntry(u"left over"_s);
-    const QString refused = tablefile::parse(bytes, table, limits);
-    QVERIFY2(reason.isEmpty() ? refused.isEmpty() : refused.startsWith(reason),
-             qPrintable(refused));
+    const velmora::FileResult parsed = tablefile::parse(bytes, table, limits);
+    QVERIFY2(reason.isEmpty() ? bool(parsed) : !parsed && parsed.error.startsWith(reason),
+             qPrintable(parsed.error));
     QCOMPARE(table.entryCount(), entries);
     if (!reason.isEmpty())
         QCOMPARE(table.columnCount(), 0);
