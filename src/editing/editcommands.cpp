@@ -8,7 +8,9 @@
 #include "settings/fixedtexts.h"
 #include "table/commands/addcolumncommand.h"
 #include "table/commands/deleteallentriescommand.h"
+#include "table/commands/deleteentriescommand.h"
 #include "table/commands/deleteentrycommand.h"
+#include "table/commands/insertentriescommand.h"
 #include "table/commands/sortcommand.h"
 
 #include <QCoreApplication>
@@ -170,16 +172,44 @@ void EditCommands::deleteSelectedEntry() {
     if (warnIfNoEntries())
         return;
     // Without a selected entry there is nothing to delete, and nothing to ask.
-    const qsizetype row = m_context.listView->selectedEntry();
-    if (row < 0)
+    const std::vector<qsizetype> rows = m_context.listView->selectedEntries();
+    if (rows.empty())
         return;
     if (!confirmed(key::deleteentryprompt, key::deleteentrytitle))
         return;
-    m_context.model->push(new DeleteEntryCommand(*m_context.model, row));
+    deleteEntries(rows);
+}
+
+void EditCommands::deleteEntries(const std::vector<qsizetype> &rows) {
+    if (rows.empty())
+        return;
+    TableModel &model = *m_context.model;
+    if (rows.size() == 1)
+        model.push(new DeleteEntryCommand(model, rows.front()));
+    else
+        model.push(new DeleteEntriesCommand(model, rows));
     // The next entry takes the selection, or the new last one.
-    const qsizetype count = m_context.model->table().entryCount();
+    const qsizetype count = model.table().entryCount();
     if (count > 0)
-        m_context.listView->selectEntry(std::min(row, count - 1));
+        m_context.listView->selectEntry(std::min(rows.front(), count - 1));
+}
+
+void EditCommands::selectAllEntries() {
+    m_context.listView->selectAll();
+}
+
+void EditCommands::insertEntry() {
+    TableView &view = *m_context.listView;
+    TableModel &model = *m_context.model;
+    const qsizetype current = view.currentEntry();
+    const qsizetype row = current < 0 ? model.table().entryCount() : current + 1;
+    model.push(
+        new InsertEntriesCommand(model, key::insertentry_step, row, {QStringList{QString()}}));
+    // The user types the first text straight into the table.
+    view.showCell(row, 0);
+    const QModelIndex cell = model.index(model.rowOf(row), 0);
+    if (cell.isValid() && model.columnCount() > 0)
+        view.edit(cell);
 }
 
 void EditCommands::deleteAllEntries() {
@@ -192,10 +222,12 @@ void EditCommands::deleteAllEntries() {
 
 void EditCommands::addEntry() {
     EntryDialog dialog(m_context, EntryDialog::Mode::New, -1, dialogParent());
+    const qsizetype before = m_context.model->table().entryCount();
     runDialog(dialog);
-    // A first entry becomes the selected one, so that Edit and Delete have an entry.
+    // The new entry becomes the selected one, in view; without one, the last entry is
+    // selected when none is, so that Edit and Delete have an entry.
     const qsizetype count = m_context.model->table().entryCount();
-    if (count > 0 && m_context.listView->selectedEntry() < 0)
+    if (count > before || (count > 0 && m_context.listView->selectedEntry() < 0))
         m_context.listView->selectEntry(count - 1);
 }
 

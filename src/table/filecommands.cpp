@@ -101,13 +101,15 @@ QString FileCommands::progressLabel(QStringView key, const QString &path) const 
 }
 
 void FileCommands::openFile(const QString &path) {
-    Importar_ListView(*m_context.listView, path, *m_context.prompts,
-                      progressLabel(key::opening_progress, path));
+    const bool read = bool(Importar_ListView(*m_context.listView, path, *m_context.prompts,
+                                             progressLabel(key::opening_progress, path)));
     m_context.model->history().clear();
     markSettled();
     // The panels name the chosen file even when the read failed.
     setFile(path);
     m_context.listView->selectEntry(0);
+    if (read)
+        Q_EMIT fileUsed(path);
 }
 
 bool FileCommands::writeTo(const QString &path) {
@@ -118,6 +120,8 @@ bool FileCommands::writeTo(const QString &path) {
     // The panels name the chosen file even when the write failed.
     if (path != m_path)
         setFile(path);
+    if (written)
+        Q_EMIT fileUsed(path);
     return written;
 }
 

@@ -1,5 +1,6 @@
 #include "table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef Q_OS_LINUX
@@ -217,8 +218,46 @@ void Table::insertEntry(qsizetype position, const QStringList &fields) {
     m_rows.insert(m_rows.begin() + position, ref);
 }
 
+void Table::insertEntries(qsizetype position, const std::vector<QStringList> &entries) {
+    // Appended, then turned into place: one move of the references after `position`.
+    const size_t before = m_rows.size();
+    m_rows.reserve(before + entries.size());
+    for (const QStringList &fields : entries)
+        addEntry(fields);
+    std::rotate(m_rows.begin() + position, m_rows.begin() + qsizetype(before), m_rows.end());
+}
+
 void Table::removeEntry(qsizetype row) {
     m_rows.erase(m_rows.begin() + row);
+}
+
+void Table::eraseEntries(const std::vector<qsizetype> &rows) {
+    auto next = rows.begin();
+    size_t kept = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (next != rows.end() && *next == qsizetype(i)) {
+            ++next;
+            continue;
+        }
+        m_rows[kept++] = m_rows[i];
+    }
+    m_rows.resize(kept);
+}
+
+void Table::insertEntryRefs(const std::vector<qsizetype> &rows, const std::vector<EntryRef> &refs) {
+    decltype(m_rows) merged;
+    merged.reserve(m_rows.size() + rows.size());
+    size_t from = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // The entries staying fill the places up to the next one put back.
+        const size_t upTo = size_t(rows[i]) - i;
+        merged.insert(merged.end(), m_rows.begin() + qsizetype(from),
+                      m_rows.begin() + qsizetype(upTo));
+        from = upTo;
+        merged.push_back(refs[i]);
+    }
+    merged.insert(merged.end(), m_rows.begin() + qsizetype(from), m_rows.end());
+    m_rows = std::move(merged);
 }
 
 void Table::removeAllEntries() {

@@ -91,7 +91,11 @@ public:
     qsizetype addEntry(const QStringList &fields);
     qsizetype addEntry(const QString &text) { return addEntry(QStringList{text}); }
     void insertEntry(qsizetype position, const QStringList &fields);
+    // Puts `entries` in at `position`, in their order, in one pass over the references.
+    void insertEntries(qsizetype position, const std::vector<QStringList> &entries);
     void removeEntry(qsizetype row);
+    // Removes the entries at `rows` (rising, each once) in one pass over the references.
+    void eraseEntries(const std::vector<qsizetype> &rows);
     void removeAllEntries();
 
     // Number of texts the entry holds: its own text plus its sub-items.
@@ -130,6 +134,8 @@ public:
     EntryRef entryRef(qsizetype row) const { return m_rows[size_t(row)]; }
     void setEntryRef(qsizetype row, EntryRef ref) { m_rows[size_t(row)] = ref; }
     void insertEntryRef(qsizetype row, EntryRef ref) { m_rows.insert(m_rows.begin() + row, ref); }
+    // Puts entries back so that refs[i] ends up at rows[i] (rising), in one pass.
+    void insertEntryRefs(const std::vector<qsizetype> &rows, const std::vector<EntryRef> &refs);
 
     // Memory the entries take: their references and arenas.
     qint64 entryBytes() const;
