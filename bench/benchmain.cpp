@@ -82,7 +82,8 @@ void warmCache(const QString &path) {
 // Work measured with the table shown, on the offscreen platform.
 bool needsWindow(Work work) {
     return work == Work::OpenWindow || work == Work::UndoDeleteAll || work == Work::UndoSort ||
-           work == Work::RecoveryStall;
+           work == Work::RecoveryStall || work == Work::Copy || work == Work::Paste ||
+           work == Work::DeleteEntries;
 }
 
 Measurement runChild(Work work, const QString &path) {
@@ -154,7 +155,7 @@ int main(int argc, char **argv) {
         u"work"_s,
         u"Work to time: open, open-window, sort-text, sort-number, save, write, undo-delete-all, "
         u"undo-sort, recovery-stall, find-plain, find-caseless, find-accented, find-regex, "
-        u"filter, replace-all."_s,
+        u"filter, replace-all, copy, paste, delete-entries."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
     const QCommandLineOption kindsOption(

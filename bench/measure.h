@@ -32,6 +32,10 @@ enum class Work {
     FindRegex,    // a regular expression ("^Mal.ga$")
     Filter,       // the plain text's matches made the model's filter
     ReplaceAll,   // every "Lyon" replaced, as one undo step
+    // Several entries at once, in the model of a shown table view:
+    Copy,          // the clipboard forms (text and HTML) of 100,000 entries, every tenth
+    Paste,         // those 100,000 entries' text parsed and put in after the first, one step
+    DeleteEntries, // those 100,000 entries deleted as one step: the slowest of do, undo, redo
 };
 
 QString workName(Work work);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <thread>
 
 namespace velmora {
 
@@ -92,6 +94,9 @@ ClipboardForms ClipboardForms::build(const Table &table, const std::vector<qsize
     forms.text.reserve(bytes + bytes / 8);
     forms.html.reserve(htmlStart.size() + htmlEnd.size() + 2 * bytes +
                        qsizetype(entries.size()) * (columns * 9 + 10));
+    // Each first touch of a small page is slow on some virtual machines (see Table).
+    adviseHugePages(forms.text.data(), forms.text.capacity());
+    adviseHugePages(forms.html.data(), forms.html.capacity());
     forms.html.append(htmlStart);
     if (withTitles) {
         QStringList titles;
@@ -108,7 +113,21 @@ ClipboardForms ClipboardForms::build(const Table &table, const std::vector<qsize
 PastedRows PastedRows::fromText(QByteArrayView utf8) {
     const char separator = utf8.contains('\t') ? '\t' : detectSeparator(utf8);
     PastedRows out;
-    out.rows = parseDelimitedText(utf8, separator).rows;
+    // Without quotes every line is one row: a long text parses as two halves at once.
+    constexpr qsizetype splitFrom = qsizetype(1) << 20;
+    const qsizetype middle =
+        utf8.size() >= splitFrom && !utf8.contains('"') ? utf8.indexOf('\n', utf8.size() / 2) : -1;
+    if (middle < 0) {
+        out.rows = parseDelimitedText(utf8, separator).rows;
+    } else {
+        std::vector<QStringList> second;
+        std::thread worker(
+            [&] { second = parseDelimitedText(utf8.sliced(middle + 1), separator).rows; });
+        out.rows = parseDelimitedText(utf8.first(middle + 1), separator).rows;
+        worker.join();
+        out.rows.insert(out.rows.end(), std::make_move_iterator(second.begin()),
+                        std::make_move_iterator(second.end()));
+    }
     for (const QStringList &row : out.rows)
         out.widest = std::max(out.widest, int(row.size()));
     return out;

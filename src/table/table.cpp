@@ -29,12 +29,28 @@ qsizetype fieldEnd(QByteArrayView line, qsizetype start) {
     return tab ? static_cast<const char *>(tab) - line.data() : line.size();
 }
 
-QByteArray joinFields(const QStringList &fields) {
-    QByteArray line;
+// Makes each TAB or line break from `from` on a blank (see Table::storableText).
+void blankBreaks(QString &text, qsizetype from) {
+    for (qsizetype k = from; k < text.size(); ++k) {
+        if (Table::blankedInText(text[k].unicode()))
+            text[k] = QChar(Table::blankForBreak);
+    }
+}
+
+// An entry's line as text: its fields, each made storable, joined by TAB. Built in
+// one piece, so that an entry costs one conversion to UTF-8 (a paste makes many).
+QString joinFields(const QStringList &fields) {
+    qsizetype size = std::max<qsizetype>(0, fields.size() - 1);
+    for (const QString &field : fields)
+        size += field.size();
+    QString line;
+    line.reserve(size);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            line.append('\t');
-        line.append(Table::storableText(fields[i]).toUtf8());
+            line.append(u'\t');
+        const qsizetype from = line.size();
+        line.append(fields[i]);
+        blankBreaks(line, from);
     }
     return line;
 }
@@ -65,10 +81,7 @@ Table &Table::operator=(Table &&) noexcept = default;
 
 QString Table::storableText(const QString &text) {
     QString out = text;
-    for (QChar &ch : out) {
-        if (blankedInText(ch.unicode()))
-            ch = blankForBreak;
-    }
+    blankBreaks(out, 0);
     return out;
 }
 
@@ -204,18 +217,19 @@ QByteArrayView Table::lineOf(const RowRef &ref) const {
     return QByteArrayView(arena.constData() + (loc & offsetMask), ref.length);
 }
 
+Table::RowRef Table::storeFields(const QStringList &fields) {
+    const QString line = joinFields(fields);
+    noteText(line);
+    return storeLine(line.toUtf8());
+}
+
 qsizetype Table::addEntry(const QStringList &fields) {
-    for (const QString &f : fields)
-        noteText(f);
-    m_rows.push_back(storeLine(joinFields(fields.isEmpty() ? QStringList{QString()} : fields)));
+    m_rows.push_back(storeFields(fields));
     return entryCount() - 1;
 }
 
 void Table::insertEntry(qsizetype position, const QStringList &fields) {
-    for (const QString &f : fields)
-        noteText(f);
-    const RowRef ref = storeLine(joinFields(fields.isEmpty() ? QStringList{QString()} : fields));
-    m_rows.insert(m_rows.begin() + position, ref);
+    m_rows.insert(m_rows.begin() + position, storeFields(fields));
 }
 
 void Table::insertEntries(qsizetype position, const std::vector<QStringList> &entries) {
@@ -310,9 +324,7 @@ void Table::setText(qsizetype row, int field, const QString &text) {
 }
 
 void Table::setFields(qsizetype row, const QStringList &fields) {
-    for (const QString &f : fields)
-        noteText(f);
-    m_rows[size_t(row)] = storeLine(joinFields(fields.isEmpty() ? QStringList{QString()} : fields));
+    m_rows[size_t(row)] = storeFields(fields);
 }
 
 void Table::addSubItem(qsizetype row, const QString &text) {

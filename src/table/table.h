@@ -209,6 +209,7 @@ private:
         return RowRef{std::uint32_t(loc), std::uint32_t(loc >> 32), std::uint32_t(length)};
     }
     RowRef storeLine(QByteArrayView line);
+    RowRef storeFields(const QStringList &fields);
     QByteArrayView lineOf(const RowRef &ref) const;
     void noteText(const QString &text);
 

@@ -1,4 +1,5 @@
 #include "editing/clipboardforms.h"
+#include "table/delimitedtext.h"
 
 #include <QTest>
 
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void htmlIsAWholeUtf8Document();
     void pastedRows_data();
     void pastedRows();
+    void longTextReadsAsOne_data();
+    void longTextReadsAsOne();
     void copiedTextPastesBackAsItWas();
 };
 
@@ -154,6 +157,29 @@ void TestClipboardForms::pastedRows() {
     const velmora::PastedRows pasted = velmora::PastedRows::fromText(text);
     QCOMPARE(QList<QStringList>(pasted.rows.begin(), pasted.rows.end()), rows);
     QCOMPARE(pasted.widest, widest);
+}
+
+// A long text without quotes is parsed in two halves: the rows are those of one parse,
+// also where a blank line or the half falls at a line end of CR LF.
+void TestClipboardForms::longTextReadsAsOne_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("TAB, LF") << QByteArray("Zürich\t%1\tx, y\n");
+    QTest::newRow("TAB, CR LF, blank lines") << QByteArray("a\t%1\r\n\r\n");
+    QTest::newRow("CSV") << QByteArray("a;%1;b\n");
+}
+
+void TestClipboardForms::longTextReadsAsOne() {
+    QFETCH(QByteArray, line);
+    QByteArray text;
+    for (int i = 0; text.size() < (3 << 19); ++i)
+        text += QByteArray(line).replace("%1", QByteArray::number(i));
+    text += "last";
+    const velmora::PastedRows pasted = velmora::PastedRows::fromText(text);
+    const char separator = line.contains('\t') ? '\t' : ';';
+    const std::vector<QStringList> whole = velmora::parseDelimitedText(text, separator).rows;
+    QCOMPARE(pasted.rows.size(), whole.size());
+    QVERIFY(pasted.rows == whole);
+    QCOMPARE(pasted.rows.back(), QStringList{u"last"_s});
 }
 
 // What Copy puts on the clipboard reads back as the same fields, quotes and all.
