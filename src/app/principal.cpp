@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
@@ -174,6 +176,13 @@ void principal::wireMenu() {
         connect(walk, &QAction::triggered, m_find, step);
     }
     connect(m_model, &TableModel::countsChanged, this, &principal::showCounts);
+    connect(m_model, &TableModel::countsChanged, this, &principal::showClipboardCommands);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &principal::showClipboardCommands);
+    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &principal::showClipboardCommands);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &principal::showClipboardCommands);
+    showClipboardCommands();
     connect(m_files, &FileCommands::currentFileChanged, this, &principal::showCurrentFile);
     const QUndoStack &history = m_model->history();
     connect(&history, &QUndoStack::indexChanged, this, [this] {
@@ -358,6 +367,14 @@ void principal::showHistorySteps() {
     };
     show(u"undo", key::undo_menu, history.canUndo(), history.undoText());
     show(u"redo", key::redo_menu, history.canRedo(), history.redoText());
+}
+
+void principal::showClipboardCommands() {
+    const bool selected = m_clipboard->canCopy();
+    for (QStringView name : {u"cutbtn", u"copybtn", u"copywithtitlesbtn"})
+        menuAction(*this, name)->setEnabled(selected);
+    menuAction(*this, u"pastebtn")->setEnabled(m_clipboard->canPaste());
+    menuAction(*this, u"selectallbtn")->setEnabled(m_model->rowCount() > 0);
 }
 
 void principal::commitData(QSessionManager &manager) {

@@ -89,6 +89,8 @@ private:
     void showFileName();
     // Undo and Redo: enabled when there is a step, captions naming it.
     void showHistorySteps();
+    // Cut, Copy and Paste offered when they have something to work on.
+    void showClipboardCommands();
     void commitData(QSessionManager &manager);
     void offerLeftBehindCopy();
 

@@ -1,5 +1,6 @@
 #include "clipboardcommands.h"
 
+#include "backgroundwork.h"
 #include "clipboardforms.h"
 #include "editcommands.h"
 
@@ -7,11 +8,19 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QMimeData>
 
 using namespace Qt::StringLiterals;
 
 namespace velmora {
+
+namespace {
+
+// From this many bytes of text on, Paste reads it on a thread of its own.
+constexpr qsizetype backgroundPasteMinimum = qsizetype(1) << 20;
+
+} // namespace
 
 std::vector<qsizetype> ClipboardCommands::copySelected(bool withTitles) {
     std::vector<qsizetype> rows = m_context.listView->selectedEntries();
@@ -24,6 +33,16 @@ std::vector<qsizetype> ClipboardCommands::copySelected(bool withTitles) {
     data->setData(u"text/html"_s, forms.html);
     QGuiApplication::clipboard()->setMimeData(data);
     return rows;
+}
+
+bool ClipboardCommands::canCopy() const {
+    const QItemSelectionModel *selection = m_context.listView->selectionModel();
+    return selection && selection->hasSelection();
+}
+
+bool ClipboardCommands::canPaste() const {
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
 }
 
 void ClipboardCommands::copy() {
@@ -42,7 +61,15 @@ void ClipboardCommands::paste() {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText())
         return;
-    PastedRows pasted = PastedRows::fromText(data->text().toUtf8());
+    const QByteArray text = data->text().toUtf8();
+    PastedRows pasted;
+    const auto parse = [&] { pasted = PastedRows::fromText(text); };
+    // A long text (tens of thousands of rows) is read while the window repaints.
+    if (text.size() < backgroundPasteMinimum)
+        parse();
+    else if (!runInBackground(m_context.listView->window(),
+                              m_context.strings().text(key::pasting_progress), parse))
+        return;
     if (pasted.rows.empty())
         return;
     TableModel &model = *m_context.model;

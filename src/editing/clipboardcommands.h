@@ -21,6 +21,11 @@ public:
     // titled by their position, and the user is told.
     void paste();
 
+    // Whether Cut and Copy have entries to take (some are selected), and Paste rows
+    // to put in (the clipboard holds text): the menu offers them only then.
+    bool canCopy() const;
+    bool canPaste() const;
+
 private:
     // Puts the selected entries on the clipboard; returns them (none: nothing done).
     std::vector<qsizetype> copySelected(bool withTitles);

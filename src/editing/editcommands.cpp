@@ -1,11 +1,11 @@
 #include "editcommands.h"
 
+#include "backgroundwork.h"
 #include "deletecolumndialog.h"
 #include "editcolumndialog.h"
 #include "entrydialog.h"
 #include "sorting.h"
 
-#include "settings/fixedtexts.h"
 #include "table/commands/addcolumncommand.h"
 #include "table/commands/deleteallentriescommand.h"
 #include "table/commands/deleteentriescommand.h"
@@ -13,15 +13,8 @@
 #include "table/commands/insertentriescommand.h"
 #include "table/commands/sortcommand.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QLabel>
-#include <QProgressDialog>
-#include <QTimer>
-
 #include <exception>
 #include <optional>
-#include <thread>
 
 namespace velmora {
 
@@ -30,89 +23,21 @@ namespace {
 // From this many entries on, a sort runs on threads of its own while the window keeps
 // repainting; smaller tables sort at once, in the click.
 constexpr qsizetype backgroundSortMinimum = 200000;
-// A sort that runs longer than this shows a progress dialog.
-constexpr int progressDelayMs = 300;
 
-// While a sort reads the table on other threads, keeps away what could change it:
-// input, drops and the closing of a window. Once shown, the modal progress dialog
-// blocks these too; this covers the moments before.
-// The progress dialog itself, with its Cancel button, still takes input.
-class ChangeBlocker : public QObject {
-public:
-    explicit ChangeBlocker(const QWidget *allowed) : m_allowed(allowed) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~ChangeBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *receiver, QEvent *event) override {
-        const auto *widget = qobject_cast<const QWidget *>(receiver);
-        if (widget && (widget == m_allowed || m_allowed->isAncestorOf(widget)))
-            return false;
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::Close:
-            event->ignore();
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    const QWidget *m_allowed;
-};
-
-// The order of a large table: found on other threads while this one runs an event
-// loop, so that windows repaint, behind a progress dialog if it takes a while.
+// The order of a large table, found on other threads while the window repaints.
 // Nothing where the sort failed (out of memory) or the user cancelled it.
 std::optional<std::vector<qsizetype>> sortInBackground(const Table &table, int column,
                                                        bool descending, const QString &label,
                                                        QWidget *window) {
-    QProgressDialog progress(window);
-    const ChangeBlocker blocker(&progress);
-    auto *text = new QLabel(label + u'\n' + table.columnTitle(column));
-    text->setTextFormat(Qt::PlainText);
-    progress.setLabel(text);
-    progress.setWindowTitle(fixedtexts::programTitle.toString());
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setRange(0, 0);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    QTimer::singleShot(progressDelayMs, &progress, &QProgressDialog::show);
-
     std::vector<qsizetype> order;
-    QEventLoop loop;
-    // Cancel drops the result: the sorter only reads the table, which stays as it was.
-    bool cancelled = false;
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
-        cancelled = true;
-        progress.hide();
-    });
-    std::thread sorter([&] {
+    const bool done = runInBackground(window, label + u'\n' + table.columnTitle(column), [&] {
         try {
             order = sortPermutation(table, column, descending);
         } catch (const std::exception &) {
             order.clear();
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec();
-    // The loop also ends when the program is told to quit: the sort still finishes
-    // before anything goes.
-    sorter.join();
-    if (cancelled || progress.wasCanceled() || qsizetype(order.size()) != table.entryCount())
+    if (!done || qsizetype(order.size()) != table.entryCount())
         return std::nullopt;
     return order;
 }

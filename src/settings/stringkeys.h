@@ -154,7 +154,8 @@
     X(pastecolumns_msgbox,                                                                         \
       u"The pasted rows have more fields than the table has columns: %1 columns were added, "      \
       u"titled by their position.",                                                                \
-      Main)
+      Main)                                                                                        \
+    X(pasting_progress, u"Pasting...", Main)
 
 namespace velmora {
 

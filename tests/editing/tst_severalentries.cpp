@@ -308,6 +308,28 @@ private Q_SLOTS:
         QCOMPARE(f.table().fields(7), (QStringList{u"\"c\" said"_s, u"x, y"_s}));
     }
 
+    // A long text is read on a thread of its own while the window runs; the rows go in
+    // as one step all the same.
+    void longPasteIsOneStep() {
+        EditingFixture f;
+        fillAndSelect(f, {0});
+        QString text;
+        for (int i = 0; text.size() < (3 << 19); ++i)
+            text += u"r%1\t%1\n"_s.arg(i);
+        const qsizetype rows = text.count(u'\n');
+        EditCommands edit(f.context);
+        ClipboardCommands commands(f.context, edit);
+        QGuiApplication::clipboard()->setText(text);
+        commands.paste();
+        QCOMPARE(f.table().entryCount(), 6 + rows);
+        QCOMPARE(f.table().fields(1), (QStringList{u"r0"_s, u"0"_s}));
+        QCOMPARE(f.table().fields(rows),
+                 (QStringList{u"r%1"_s.arg(rows - 1), QString::number(rows - 1)}));
+        QCOMPARE(f.table().text(rows + 1, 0), u"b"_s);
+        QCOMPARE(f.model.history().count(), 1);
+        QCOMPARE(f.view.selectedEntries().size(), size_t(rows));
+    }
+
     void pasteWithoutTextDoesNothing() {
         EditingFixture f;
         fillAndSelect(f, {1});

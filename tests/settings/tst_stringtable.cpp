@@ -67,7 +67,8 @@ const QStringList documentedKeys = {
     // several entries at once, the clipboard, recent tables
     u"cut_menu"_s, u"copy_menu"_s, u"copywithtitles_menu"_s, u"selectall_menu"_s,
     u"insertentry_menu"_s, u"deleteentries_step"_s, u"insertentry_step"_s,
-    u"recentmissing_msgbox"_s, u"paste_menu"_s, u"paste_step"_s, u"pastecolumns_msgbox"_s};
+    u"recentmissing_msgbox"_s, u"paste_menu"_s, u"paste_step"_s, u"pastecolumns_msgbox"_s,
+    u"pasting_progress"_s};
 
 // Menu captions that share one menu, so their access letters must differ. The two
 // captions that double as window titles carry no access letter.
