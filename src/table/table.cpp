@@ -259,19 +259,20 @@ void Table::eraseEntries(const std::vector<qsizetype> &rows) {
 }
 
 void Table::insertEntryRefs(const std::vector<qsizetype> &rows, const std::vector<EntryRef> &refs) {
-    decltype(m_rows) merged;
-    merged.reserve(m_rows.size() + rows.size());
-    size_t from = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        // The entries staying fill the places up to the next one put back.
-        const size_t upTo = size_t(rows[i]) - i;
-        merged.insert(merged.end(), m_rows.begin() + qsizetype(from),
-                      m_rows.begin() + qsizetype(upTo));
-        from = upTo;
-        merged.push_back(refs[i]);
+    // In place, from the back: after a delete the references still have room, so
+    // putting millions back takes no new block (whose first touch is slow).
+    size_t from = m_rows.size(); // the staying entries not yet moved: [0, from)
+    m_rows.resize(m_rows.size() + rows.size());
+    size_t to = m_rows.size(); // the places not yet filled: [0, to)
+    for (size_t i = rows.size(); i-- > 0;) {
+        const size_t at = size_t(rows[i]);
+        const size_t moving = to - at - 1; // the staying entries after this one
+        std::copy_backward(m_rows.begin() + qsizetype(from - moving),
+                           m_rows.begin() + qsizetype(from), m_rows.begin() + qsizetype(to));
+        from -= moving;
+        m_rows[at] = refs[i];
+        to = at;
     }
-    merged.insert(merged.end(), m_rows.begin() + qsizetype(from), m_rows.end());
-    m_rows = std::move(merged);
 }
 
 void Table::removeAllEntries() {
