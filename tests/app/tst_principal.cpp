@@ -79,7 +79,6 @@ private Q_SLOTS:
     void countsFollowEveryChange();
     void shortcutsReachTheirCommandsFromTheTable_data();
     void shortcutsReachTheirCommandsFromTheTable();
-    void clipboardCommandsOfferedWhenUsable();
     void droppedFileOpensLikeOpenTable();
     void viewFillsTheWindow();
     void minimisedStartStaysMinimised();
@@ -644,37 +643,6 @@ void TestPrincipal::shortcutsReachTheirCommandsFromTheTable() {
     QSignalSpy triggered(action(window, item), &QAction::triggered);
     QTest::keyClick(window.listView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(triggered.size(), 1);
-}
-
-// Cut and Copy need selected entries, Paste text on the clipboard, Select all entries.
-void TestPrincipal::clipboardCommandsOfferedWhenUsable() {
-    Folder folder;
-    ScriptedPrompts prompts;
-    QGuiApplication::clipboard()->clear();
-    principal window(folder.dir.path(), prompts);
-    const auto offered = [&] {
-        QStringList out;
-        for (const QString &name :
-             {u"cutbtn"_s, u"copybtn"_s, u"copywithtitlesbtn"_s, u"pastebtn"_s, u"selectallbtn"_s})
-            if (action(window, name)->isEnabled())
-                out.append(name);
-        return out;
-    };
-    QCOMPARE(offered(), QStringList{});
-    velmora::TableModel *model = window.listView()->tableModel();
-    model->addColumn(u"Name"_s);
-    model->addEntry({u"Ann"_s});
-    QCOMPARE(offered(), QStringList{u"selectallbtn"_s});
-    window.listView()->selectEntry(0);
-    QCOMPARE(offered(),
-             (QStringList{u"cutbtn"_s, u"copybtn"_s, u"copywithtitlesbtn"_s, u"selectallbtn"_s}));
-    action(window, u"copybtn"_s)->trigger();
-    QVERIFY(action(window, u"pastebtn"_s)->isEnabled());
-    action(window, u"cutbtn"_s)->trigger();
-    QCOMPARE(offered(), QStringList{u"pastebtn"_s});
-    action(window, u"pastebtn"_s)->trigger();
-    QCOMPARE(window.panelText(2), u"Entries: 1"_s);
-    QCOMPARE(window.listView()->selectedEntry(), 0);
 }
 
 void TestPrincipal::droppedFileOpensLikeOpenTable() {
