@@ -83,7 +83,8 @@ void warmCache(const QString &path) {
 // Work measured with the table shown, on the offscreen platform.
 bool needsWindow(Work work) {
     return work == Work::OpenWindow || work == Work::UndoDeleteAll || work == Work::UndoSort ||
-           work == Work::RecoveryStall || work == Work::SortStall;
+           work == Work::RecoveryStall || work == Work::SortStall || work == Work::Copy ||
+           work == Work::Paste || work == Work::DeleteEntries;
 }
 
 Measurement runChild(Work work, const QString &path) {
@@ -156,7 +157,7 @@ int main(int argc, char **argv) {
         u"work"_s,
         u"Work to time: open, open-window, sort-text, sort-number, save, write, undo-delete-all, "
         u"undo-sort, recovery-stall, find-plain, find-caseless, find-accented, find-regex, "
-        u"filter, replace-all, csv-open, csv-save."_s,
+        u"filter, replace-all, csv-open, csv-save, sort-stall, copy, paste, delete-entries."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
     const QCommandLineOption kindsOption(

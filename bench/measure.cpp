@@ -1,8 +1,12 @@
 #include "measure.h"
 
+#include "editing/clipboardforms.h"
 #include "search/tablesearch.h"
+#include "settings/stringkeys.h"
 #include "sorting/sorting.h"
 #include "table/commands/deleteallentriescommand.h"
+#include "table/commands/deleteentriescommand.h"
+#include "table/commands/insertentriescommand.h"
 #include "table/commands/replacecommand.h"
 #include "table/commands/sortcommand.h"
 #include "table/csvfile.h"
@@ -147,6 +151,62 @@ double recoveryStall(TableModel &model, QString &error) {
     return gaps.longestSeconds();
 }
 
+// A table in the model of a shown table view, as in the window.
+struct ShownTable {
+    TableModel model;
+    TableView view;
+
+    explicit ShownTable(Table &&table) {
+        model.resetWith([&](Table &t) { t = std::move(table); });
+        view.setTableModel(&model);
+        view.resize(800, 600);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Copy, Paste and Delete selected entry on 100,000 entries (every tenth; all of a
+// smaller table), on a shown table.
+double severalEntries(Work work, Table &&table, qint64 &baseline, QString &error) {
+    ShownTable shown(std::move(table));
+    TableModel &model = shown.model;
+    const qsizetype step = model.table().entryCount() >= 1000000 ? 10 : 1;
+    std::vector<qsizetype> rows;
+    for (qsizetype row = 0; row < model.table().entryCount() && rows.size() < 100000; row += step)
+        rows.push_back(row);
+    const qsizetype before = model.table().entryCount();
+    resetPeakResident();
+    baseline = residentBytes();
+    if (work == Work::Copy)
+        return secondsOf([&] { ClipboardForms::build(model.table(), rows, false, "\n"); });
+    if (work == Work::DeleteEntries) {
+        // The delete itself, then its undo and its redo, each with the repaint.
+        const auto timed = [&](const std::function<void()> &change) {
+            return secondsOf([&] {
+                change();
+                QCoreApplication::processEvents();
+            });
+        };
+        const double done = timed([&] { model.push(new DeleteEntriesCommand(model, rows)); });
+        const double undone = timed([&] { model.history().undo(); });
+        const double redone = timed([&] { model.history().redo(); });
+        if (model.table().entryCount() + qsizetype(rows.size()) != before)
+            error = u"the entries were not deleted"_s;
+        return std::max({done, undone, redone});
+    }
+    const QByteArray text = ClipboardForms::build(model.table(), rows, false, "\n").text;
+    resetPeakResident();
+    baseline = residentBytes();
+    const double seconds = secondsOf([&] {
+        PastedRows pasted = PastedRows::fromText(text);
+        model.push(new InsertEntriesCommand(model, key::paste_step, 1, std::move(pasted.rows)));
+        QCoreApplication::processEvents();
+    });
+    if (model.table().entryCount() != before + qsizetype(rows.size()))
+        error = u"the pasted rows are not all there"_s;
+    return seconds;
+}
+
 } // namespace
 
 qint64 residentBytes() {
@@ -213,6 +273,12 @@ QString workName(Work work) {
         return u"csv-save"_s;
     case Work::SortStall:
         return u"sort-stall"_s;
+    case Work::Copy:
+        return u"copy"_s;
+    case Work::Paste:
+        return u"paste"_s;
+    case Work::DeleteEntries:
+        return u"delete-entries"_s;
     }
     return {};
 }
@@ -223,7 +289,8 @@ bool workFromName(const QString &name, Work &work) {
                    Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
                    Work::SortDay,       Work::SortLong,     Work::SortTwice,     Work::FindPlain,
                    Work::FindCaseless,  Work::FindAccented, Work::FindRegex,     Work::Filter,
-                   Work::ReplaceAll,    Work::CsvOpen,      Work::CsvSave,       Work::SortStall}) {
+                   Work::ReplaceAll,    Work::CsvOpen,      Work::CsvSave,       Work::SortStall,
+                   Work::Copy,          Work::Paste,        Work::DeleteEntries}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -370,18 +437,18 @@ Measurement measure(Work work, const QString &tableFile) {
         m.seconds = double(timer.nsecsElapsed()) / 1e9;
         break;
     }
+    case Work::Copy:
+    case Work::Paste:
+    case Work::DeleteEntries:
+        m.seconds = severalEntries(work, std::move(table), baseline, m.error);
+        break;
     case Work::UndoDeleteAll:
     case Work::UndoSort:
     case Work::RecoveryStall: {
         // The steps work on the model of a shown table view, as in the window; the
         // memory counts from the table as read, with the step made.
-        TableModel model;
-        model.resetWith([&](Table &t) { t = std::move(table); });
-        TableView view;
-        view.setTableModel(&model);
-        view.resize(800, 600);
-        view.show();
-        QCoreApplication::processEvents();
+        ShownTable shown(std::move(table));
+        TableModel &model = shown.model;
         std::vector<qsizetype> order;
         if (work == Work::UndoSort)
             order = sortPermutation(model.table(), nameColumn, false);

@@ -40,6 +40,10 @@ enum class Work {
     CsvSave, // save that table back as CSV, as the program does
     // In the main window, once the table shows with its first entry selected:
     SortStall, // the longest the event loop waits while a click sorts by the name column
+    // Several entries at once, in the model of a shown table view:
+    Copy,          // the clipboard forms (text and HTML) of 100,000 entries, every tenth
+    Paste,         // those 100,000 entries' text parsed and put in after the first, one step
+    DeleteEntries, // those 100,000 entries deleted as one step: the slowest of do, undo, redo
 };
 
 QString workName(Work work);

@@ -105,6 +105,11 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
         return large ? -1 : 1.0;
     case Work::ReplaceAll:
         return large ? -1 : 1.0;
+    case Work::Copy:
+    case Work::Paste:
+        return 1.0; // 100,000 entries
+    case Work::DeleteEntries:
+        return 0.2;
     default:
         break;
     }

@@ -22,13 +22,32 @@ const std::vector<MenuEntry> &mainMenuEntries() {
         {E::Item, u"printtable", key::printtable_menu, Qt::CTRL | Qt::Key_P},
         {E::Item, u"printpreview", key::printpreview_menu, Qt::CTRL | Qt::SHIFT | Qt::Key_P},
         {E::Separator, u"bar3", {}},
+        // The recent tables: captions of their own, shown while the list holds them.
+        {E::Item, u"recentfile1", {}},
+        {E::Item, u"recentfile2", {}},
+        {E::Item, u"recentfile3", {}},
+        {E::Item, u"recentfile4", {}},
+        {E::Item, u"recentfile5", {}},
+        {E::Item, u"recentfile6", {}},
+        {E::Item, u"recentfile7", {}},
+        {E::Item, u"recentfile8", {}},
+        {E::Separator, u"bar8", {}},
         {E::Item, u"closebtn", key::close_menu, Qt::CTRL | Qt::Key_F4},
         {E::Menu, u"edit", key::edit_menu},
         {E::Item, u"undo", key::undo_menu, Qt::CTRL | Qt::Key_Z},
         {E::Item, u"redo", key::redo_menu, Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+        // The clipboard uses only these keys: Ctrl+Ins and Shift+Ins add a column and an
+        // entry, Shift+Del deletes a column.
+        {E::Separator, u"bar7", {}},
+        {E::Item, u"cutbtn", key::cut_menu, Qt::CTRL | Qt::Key_X},
+        {E::Item, u"copybtn", key::copy_menu, Qt::CTRL | Qt::Key_C},
+        {E::Item, u"copywithtitlesbtn", key::copywithtitles_menu, Qt::CTRL | Qt::SHIFT | Qt::Key_C},
+        {E::Item, u"pastebtn", key::paste_menu, Qt::CTRL | Qt::Key_V},
+        {E::Item, u"selectallbtn", key::selectall_menu, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
         {E::Separator, u"bar6", {}},
         {E::Item, u"newcolumn", key::addcolumn_menu, Qt::CTRL | Qt::Key_Insert},
         {E::Item, u"newentrybtn", key::addentry_menu, Qt::SHIFT | Qt::Key_Insert},
+        {E::Item, u"insertentrybtn", key::insertentry_menu, Qt::CTRL | Qt::SHIFT | Qt::Key_Insert},
         {E::Separator, u"bar1", {}},
         {E::Item, u"editentrybtn", key::editentry_menu, Qt::CTRL | Qt::Key_E},
         {E::Item, u"editcolumntitlebtn", key::editcolumncaption_frm, Qt::CTRL | Qt::Key_T},
@@ -89,7 +108,7 @@ void applyMenuTitles(QMainWindow &window, const StringTable &strings) {
 
 void applyItemCaptions(QMainWindow &window, const StringTable &strings) {
     for (const MenuEntry &entry : mainMenuEntries()) {
-        if (entry.kind == MenuEntry::Item)
+        if (entry.kind == MenuEntry::Item && !entry.captionKey.isEmpty())
             menuAction(window, entry.name)->setText(strings.text(entry.captionKey));
     }
 }

@@ -13,7 +13,8 @@ class QMainWindow;
 namespace velmora {
 
 // One entry of the main window's menu bar: a top-level menu, an item or a
-// separator (no caption key). Names are the object names of menus and actions.
+// separator (no caption key). Names are the object names of menus and actions; an
+// item without a caption key gets its caption elsewhere (the recent tables).
 struct MenuEntry {
     enum Kind { Menu, Item, Separator } kind;
     QStringView name;

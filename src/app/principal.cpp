@@ -1,11 +1,13 @@
 #include "principal.h"
 
 #include "about/aboutdialog.h"
+#include "editing/clipboardcommands.h"
 #include "editing/columntypemenu.h"
 #include "editing/editcommands.h"
 #include "findcommands.h"
 #include "mainmenu.h"
 #include "printing/printtable.h"
+#include "recentfilecommands.h"
 #include "settings/fixedtexts.h"
 #include "settings/languagecheck.h"
 #include "settings/optionsdialog.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +29,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
@@ -81,8 +85,10 @@ principal::principal(const QString &programFolder, Prompts &prompts, QWidget *pa
     m_context.programFolder = m_paths.programFolder;
     m_context.languagesPath = m_paths.languagesFolder;
     m_edit = std::make_unique<EditCommands>(m_context);
+    m_clipboard = std::make_unique<ClipboardCommands>(m_context, *m_edit);
     m_files = new FileCommands(m_context, m_paths.fileDialogFolder, this);
     m_find = new FindCommands(m_context, *m_findBar, this);
+    m_recent = new RecentFileCommands(*this, m_context, *m_files, m_paths);
     wireMenu();
     startUp();
 }
@@ -133,7 +139,13 @@ void principal::wireMenu() {
         {u"undo", [this] { m_model->history().undo(); }},
         {u"redo", [this] { m_model->history().redo(); }},
         {u"newcolumn", [this] { m_edit->addColumn(); }},
+        {u"cutbtn", [this] { m_clipboard->cut(); }},
+        {u"copybtn", [this] { m_clipboard->copy(); }},
+        {u"copywithtitlesbtn", [this] { m_clipboard->copyWithTitles(); }},
+        {u"pastebtn", [this] { m_clipboard->paste(); }},
+        {u"selectallbtn", [this] { m_edit->selectAllEntries(); }},
         {u"newentrybtn", [this] { m_edit->addEntry(); }},
+        {u"insertentrybtn", [this] { m_edit->insertEntry(); }},
         {u"editentrybtn", [this] { m_edit->editSelectedEntry(); }},
         {u"editcolumntitlebtn", [this] { m_edit->editColumnTitle(); }},
         {u"deletecolumnbtn", [this] { m_edit->deleteColumn(); }},
@@ -164,6 +176,13 @@ void principal::wireMenu() {
         connect(walk, &QAction::triggered, m_find, step);
     }
     connect(m_model, &TableModel::countsChanged, this, &principal::showCounts);
+    connect(m_model, &TableModel::countsChanged, this, &principal::showClipboardCommands);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &principal::showClipboardCommands);
+    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &principal::showClipboardCommands);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &principal::showClipboardCommands);
+    showClipboardCommands();
     connect(m_files, &FileCommands::currentFileChanged, this, &principal::showCurrentFile);
     const QUndoStack &history = m_model->history();
     connect(&history, &QUndoStack::indexChanged, this, [this] {
@@ -348,6 +367,14 @@ void principal::showHistorySteps() {
     };
     show(u"undo", key::undo_menu, history.canUndo(), history.undoText());
     show(u"redo", key::redo_menu, history.canRedo(), history.redoText());
+}
+
+void principal::showClipboardCommands() {
+    const bool selected = m_clipboard->canCopy();
+    for (QStringView name : {u"cutbtn", u"copybtn", u"copywithtitlesbtn"})
+        menuAction(*this, name)->setEnabled(selected);
+    menuAction(*this, u"pastebtn")->setEnabled(m_clipboard->canPaste());
+    menuAction(*this, u"selectallbtn")->setEnabled(m_model->rowCount() > 0);
 }
 
 void principal::commitData(QSessionManager &manager) {

@@ -18,10 +18,12 @@ class QSessionManager;
 
 namespace velmora {
 
+class ClipboardCommands;
 class EditCommands;
 class FileCommands;
 class FindBar;
 class FindCommands;
+class RecentFileCommands;
 class RecoveryCopy;
 class TableModel;
 class TableView;
@@ -55,6 +57,7 @@ public:
     const KeptTexts &keptTexts() const { return m_kept; }
     const ProgramPaths &paths() const { return m_paths; }
     EditCommands &editCommands() { return *m_edit; }
+    RecentFileCommands &recentFiles() { return *m_recent; }
     // The text of status panel 1 to 5.
     QString panelText(int panel) const { return m_panels->text(panel); }
     // The Options dialog while it exists (hidden from start-up, or open).
@@ -86,6 +89,8 @@ private:
     void showFileName();
     // Undo and Redo: enabled when there is a step, captions naming it.
     void showHistorySteps();
+    // Cut, Copy and Paste offered when they have something to work on.
+    void showClipboardCommands();
     void commitData(QSessionManager &manager);
     void offerLeftBehindCopy();
 
@@ -109,9 +114,11 @@ private:
     std::unique_ptr<StatusPanels> m_panels;
     WindowContext m_context;
     std::unique_ptr<EditCommands> m_edit;
+    std::unique_ptr<ClipboardCommands> m_clipboard;
     FileCommands *m_files = nullptr;
     FindBar *m_findBar = nullptr;
     FindCommands *m_find = nullptr;
+    RecentFileCommands *m_recent = nullptr;
     RecoveryCopy *m_recovery = nullptr;
     QPointer<OptionsDialog> m_options;
     bool m_writeSettingsOnClose = true;

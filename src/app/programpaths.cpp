@@ -24,30 +24,33 @@ bool canWriteFileIn(const QString &folder, const QString &path) {
     return canWriteFolder(folder) && (!file.exists() || file.isWritable());
 }
 
-QString besideSettingsFile(const QString &programFolder) {
-    return QDir(programFolder).filePath(fixedtexts::settingsFileName.toString());
+QString besideProgram(const QString &programFolder, QStringView fileName) {
+    return QDir(programFolder).filePath(fileName.toString());
 }
 
-QString userSettingsFile() {
+QString inUserFolder(QStringView fileName) {
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     if (userFolder.isEmpty())
         return {};
-    return QDir(userFolder).filePath(fixedtexts::settingsFileName.toString());
+    return QDir(userFolder).filePath(fileName.toString());
 }
 
-QString settingsWriteFileFor(const QString &programFolder) {
-    const QString beside = besideSettingsFile(programFolder);
+// Profile files (the settings, the recent tables) are written beside the program, or in
+// the user's configuration folder when the file or the program's folder cannot be written.
+QString profileWriteFileFor(const QString &programFolder, QStringView fileName) {
+    const QString beside = besideProgram(programFolder, fileName);
     if (canWriteFileIn(programFolder, beside))
         return beside;
-    const QString user = userSettingsFile();
+    const QString user = inUserFolder(fileName);
     return user.isEmpty() ? beside : user;
 }
 
 // The file beside the program is read whenever it is there, even when it cannot be
 // written; once shutdown has written elsewhere, the newer of the two wins, so that
 // a change made since (by this program or by whoever looks after the folder) counts.
-QString settingsReadFileFor(const QString &programFolder, const QString &writeFile) {
-    const QString beside = besideSettingsFile(programFolder);
+QString profileReadFileFor(const QString &programFolder, QStringView fileName,
+                           const QString &writeFile) {
+    const QString beside = besideProgram(programFolder, fileName);
     const QFileInfo besideInfo(beside);
     if (writeFile == beside || !besideInfo.isFile() || !besideInfo.isReadable())
         return writeFile;
@@ -89,10 +92,13 @@ QString manualFileFor(const QString &programFolder) {
 } // namespace
 
 ProgramPaths ProgramPaths::forFolder(const QString &programFolder) {
-    const QString settingsWrite = settingsWriteFileFor(programFolder);
+    const QString settingsWrite = profileWriteFileFor(programFolder, fixedtexts::settingsFileName);
+    const QString recentWrite = profileWriteFileFor(programFolder, fixedtexts::recentFileName);
     return {programFolder,
-            settingsReadFileFor(programFolder, settingsWrite),
+            profileReadFileFor(programFolder, fixedtexts::settingsFileName, settingsWrite),
             settingsWrite,
+            profileReadFileFor(programFolder, fixedtexts::recentFileName, recentWrite),
+            recentWrite,
             languagesFolderFor(programFolder),
             fileDialogFolderFor(programFolder),
             manualFileFor(programFolder)};

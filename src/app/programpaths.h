@@ -13,6 +13,9 @@ struct ProgramPaths {
     // Where shutdown writes it: beside the program, or in the user's configuration
     // folder when the file or the program's folder cannot be written (an installed program).
     QString settingsWriteFile;
+    // The list of recent tables, "recent.ini", by the same rules as "config.ini".
+    QString recentReadFile;
+    QString recentWriteFile;
     // "Languages" beside the program, else share/velmora/Languages of an installed one.
     QString languagesFolder;
     // Where the file dialogs start: the program's folder when it can be written,

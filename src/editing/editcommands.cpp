@@ -1,27 +1,22 @@
 #include "editcommands.h"
 
+#include "backgroundwork.h"
 #include "deletecolumndialog.h"
 #include "editcolumndialog.h"
 #include "entrydialog.h"
 #include "sorting/sorting.h"
 
-#include "settings/fixedtexts.h"
 #include "table/commands/addcolumncommand.h"
 #include "table/commands/deleteallentriescommand.h"
 #include "table/commands/deletecolumncommand.h"
+#include "table/commands/deleteentriescommand.h"
 #include "table/commands/deleteentrycommand.h"
+#include "table/commands/insertentriescommand.h"
 #include "table/commands/renamecolumncommand.h"
 #include "table/commands/sortcommand.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QLabel>
-#include <QProgressDialog>
-#include <QTimer>
-
 #include <exception>
 #include <optional>
-#include <thread>
 
 namespace velmora {
 
@@ -30,49 +25,6 @@ namespace {
 // From this many entries on, a sort runs on threads of its own while the window keeps
 // repainting; smaller tables sort at once, in the click.
 constexpr qsizetype backgroundSortMinimum = 200000;
-// A sort that runs longer than this shows a progress dialog.
-constexpr int progressDelayMs = 300;
-
-// While a sort reads the table on other threads, keeps away what could change it:
-// input, drops and the closing of a window. Once shown, the modal progress dialog
-// blocks these too; this covers the moments before.
-// The progress dialog itself, with its Cancel button, still takes input.
-class ChangeBlocker : public QObject {
-public:
-    explicit ChangeBlocker(const QWidget *allowed) : m_allowed(allowed) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~ChangeBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *receiver, QEvent *event) override {
-        const auto *widget = qobject_cast<const QWidget *>(receiver);
-        if (widget && (widget == m_allowed || m_allowed->isAncestorOf(widget)))
-            return false;
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::Close:
-            event->ignore();
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    const QWidget *m_allowed;
-};
 
 // An order that moves nothing (the table was in it already) is no step.
 bool movesEntries(const std::vector<qsizetype> &order) {
@@ -106,40 +58,14 @@ SortOutcome sortOutcome(const Table &table, int column, bool descending) {
     return out;
 }
 
-// The sort of a large table: found and prepared on other threads while this one runs
-// an event loop, so that windows repaint, behind a progress dialog if it takes a
-// while. Not finished where the sort failed (out of memory) or the user cancelled it.
+// The sort of a large table, found and prepared on other threads while the window
+// repaints. Not finished where the sort failed (out of memory) or the user cancelled it.
 SortOutcome sortInBackground(const Table &table, int column, bool descending, const QString &label,
                              QWidget *window) {
-    QProgressDialog progress(window);
-    const ChangeBlocker blocker(&progress);
-    auto *text = new QLabel(label + u'\n' + table.columnTitle(column));
-    text->setTextFormat(Qt::PlainText);
-    progress.setLabel(text);
-    progress.setWindowTitle(fixedtexts::programTitle.toString());
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setRange(0, 0);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    QTimer::singleShot(progressDelayMs, &progress, &QProgressDialog::show);
-
     SortOutcome outcome;
-    QEventLoop loop;
-    // Cancel drops the result: the sorter only reads the table, which stays as it was.
-    bool cancelled = false;
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
-        cancelled = true;
-        progress.hide();
-    });
-    std::thread sorter([&] {
-        outcome = sortOutcome(table, column, descending);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    // The loop also ends when the program is told to quit: the sort still finishes
-    // before anything goes.
-    sorter.join();
-    if (cancelled || progress.wasCanceled())
+    const bool done = runInBackground(window, label + u'\n' + table.columnTitle(column),
+                                      [&] { outcome = sortOutcome(table, column, descending); });
+    if (!done)
         return {};
     return outcome;
 }
@@ -182,16 +108,44 @@ void EditCommands::deleteSelectedEntry() {
     if (warnIfNoEntries())
         return;
     // Without a selected entry there is nothing to delete, and nothing to ask.
-    const qsizetype row = m_context.listView->selectedEntry();
-    if (row < 0)
+    const std::vector<qsizetype> rows = m_context.listView->selectedEntries();
+    if (rows.empty())
         return;
     if (!confirmed(key::deleteentryprompt, key::deleteentrytitle))
         return;
-    m_context.model->push(new DeleteEntryCommand(*m_context.model, row));
+    deleteEntries(rows);
+}
+
+void EditCommands::deleteEntries(const std::vector<qsizetype> &rows) {
+    if (rows.empty())
+        return;
+    TableModel &model = *m_context.model;
+    if (rows.size() == 1)
+        model.push(new DeleteEntryCommand(model, rows.front()));
+    else
+        model.push(new DeleteEntriesCommand(model, rows));
     // The next entry takes the selection, or the new last one.
-    const qsizetype count = m_context.model->table().entryCount();
+    const qsizetype count = model.table().entryCount();
     if (count > 0)
-        m_context.listView->selectEntry(std::min(row, count - 1));
+        m_context.listView->selectEntry(std::min(rows.front(), count - 1));
+}
+
+void EditCommands::selectAllEntries() {
+    m_context.listView->selectAll();
+}
+
+void EditCommands::insertEntry() {
+    TableView &view = *m_context.listView;
+    TableModel &model = *m_context.model;
+    const qsizetype current = view.currentEntry();
+    const qsizetype row = current < 0 ? model.table().entryCount() : current + 1;
+    model.push(
+        new InsertEntriesCommand(model, key::insertentry_step, row, {QStringList{QString()}}));
+    // The user types the first text straight into the table.
+    view.showCell(row, 0);
+    const QModelIndex cell = model.index(model.rowOf(row), 0);
+    if (cell.isValid() && model.columnCount() > 0)
+        view.edit(cell);
 }
 
 void EditCommands::deleteAllEntries() {
@@ -204,10 +158,12 @@ void EditCommands::deleteAllEntries() {
 
 void EditCommands::addEntry() {
     EntryDialog dialog(m_context, EntryDialog::Mode::New, -1, dialogParent());
+    const qsizetype before = m_context.model->table().entryCount();
     runDialog(dialog);
-    // A first entry becomes the selected one, so that Edit and Delete have an entry.
+    // The new entry becomes the selected one, in view; without one, the last entry is
+    // selected when none is, so that Edit and Delete have an entry.
     const qsizetype count = m_context.model->table().entryCount();
-    if (count > 0 && m_context.listView->selectedEntry() < 0)
+    if (count > before || (count > 0 && m_context.listView->selectedEntry() < 0))
         m_context.listView->selectEntry(count - 1);
 }
 

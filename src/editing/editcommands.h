@@ -3,6 +3,7 @@
 #include "table/windowcontext.h"
 
 #include <functional>
+#include <vector>
 
 class QDialog;
 
@@ -18,13 +19,19 @@ public:
     explicit EditCommands(WindowContext &context) : m_context(context) {}
 
     void addColumn();               // newcolumn
-    void deleteSelectedEntry();     // deleteentry
+    void deleteSelectedEntry();     // deleteentry: every selected entry, one question
     void deleteAllEntries();        // deleteall
     void addEntry();                // newentrybtn: opens the new-entry dialog
+    void insertEntry();             // insertentrybtn: a blank entry after the current one
+    void selectAllEntries();        // selectallbtn
     void editSelectedEntry();       // editentrybtn: opens the edit-entry dialog
     void editColumnTitle();         // editcolumntitlebtn
     void deleteColumn();            // deletecolumnbtn
     void columnClicked(int column); // sorts by that column (0 = first)
+
+    // Deletes the entries at `rows` (rising) without asking, as one step, and selects
+    // the entry that took the first one's place, or the new last one.
+    void deleteEntries(const std::vector<qsizetype> &rows);
 
     // Replaces the modal run of the dialogs (tests drive them without a modal loop).
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }

@@ -19,7 +19,6 @@ constexpr int abortRetryIgnore = 2;
 constexpr int yesNoCancel = 3;
 constexpr int retryCancel = 5;
 constexpr int questionIcon = 32;
-constexpr int informationIcon = 64;
 
 QMessageBox::Icon iconOf(int flags) {
     switch (flags & iconMask) {
@@ -29,7 +28,7 @@ QMessageBox::Icon iconOf(int flags) {
         return QMessageBox::Question;
     case msgbox::exclamationIcon:
         return QMessageBox::Warning;
-    case informationIcon:
+    case msgbox::informationIcon:
         return QMessageBox::Information;
     default:
         return QMessageBox::NoIcon;

@@ -15,6 +15,7 @@ inline constexpr QStringView sysInfoUnavailable =
     u"La información del sistema no está disponible en este momento";
 inline constexpr QStringView officialSiteUrl = u"https://velmora.app/";
 inline constexpr QStringView settingsFileName = u"config.ini";
+inline constexpr QStringView recentFileName = u"recent.ini";
 inline constexpr QStringView languagesFolder = u"Languages";
 inline constexpr QStringView languageFileSuffix = u".lng";
 inline constexpr QStringView iniSection = u"Data";

@@ -28,14 +28,30 @@ public:
                                            key::tableunsaved};
     // Kept the same way: the Undo and Redo captions with the names of the steps, and
     // the questions before changes are dropped and after a crash.
-    static constexpr QStringView moreKeys[] = {
-        key::undo_menu,         key::redo_menu,           key::addcolumn_step,
-        key::renamecolumn_step, key::deletecolumn_step,   key::addentry_step,
-        key::editentry_step,    key::deleteentry_step,    key::deleteallentries_step,
-        key::sort_step,         key::columntype_step,     key::savechangesprompt,
-        key::savechangessave,   key::savechangesdontsave, key::savechangescancel,
-        key::recoveryprompt,    key::recoveryrestore,     key::recoverydiscard,
-        key::recoveryunreadable};
+    static constexpr QStringView moreKeys[] = {key::undo_menu,
+                                               key::redo_menu,
+                                               key::addcolumn_step,
+                                               key::renamecolumn_step,
+                                               key::deletecolumn_step,
+                                               key::addentry_step,
+                                               key::editentry_step,
+                                               key::deleteentry_step,
+                                               key::deleteallentries_step,
+                                               key::sort_step,
+                                               key::columntype_step,
+                                               key::savechangesprompt,
+                                               key::savechangessave,
+                                               key::savechangesdontsave,
+                                               key::savechangescancel,
+                                               key::recoveryprompt,
+                                               key::recoveryrestore,
+                                               key::recoverydiscard,
+                                               key::recoveryunreadable,
+                                               key::deleteentries_step,
+                                               key::insertentry_step,
+                                               key::recentmissing_msgbox,
+                                               key::paste_step,
+                                               key::pastecolumns_msgbox};
 
     // The built-in English texts.
     KeptTexts();

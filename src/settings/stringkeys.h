@@ -154,7 +154,23 @@
     X(csvblanked,                                                                                  \
       u"Some fields in %1 hold tabs or line breaks. The table shows each as a blank, and saving "  \
       u"writes blanks in their place.",                                                            \
-      Main)
+      Main)                                                                                        \
+    X(cut_menu, u"Cut", Main)                                                                      \
+    X(copy_menu, u"Copy", Main)                                                                    \
+    X(copywithtitles_menu, u"Copy with column titles", Main)                                       \
+    X(selectall_menu, u"Select all entries", Main)                                                 \
+    X(insertentry_menu, u"Insert entry", Main)                                                     \
+    X(deleteentries_step, u"delete entries", Main)                                                 \
+    X(insertentry_step, u"insert entry", Main)                                                     \
+    X(recentmissing_msgbox, u"%1 cannot be found. Remove it from the list of recent tables?",      \
+      Main)                                                                                        \
+    X(paste_menu, u"Paste", Main)                                                                  \
+    X(paste_step, u"paste", Main)                                                                  \
+    X(pastecolumns_msgbox,                                                                         \
+      u"The pasted rows have more fields than the table has columns: %1 columns were added, "      \
+      u"titled by their position.",                                                                \
+      Main)                                                                                        \
+    X(pasting_progress, u"Pasting...", Main)
 
 namespace velmora {
 

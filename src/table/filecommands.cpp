@@ -171,8 +171,10 @@ void FileCommands::openFile(const QString &path) {
     // The panels name the chosen file even when the read failed.
     setFile(path);
     m_context.listView->selectEntry(0);
-    if (read)
+    if (read) {
         tellReadNotes(read, path);
+        Q_EMIT fileUsed(path);
+    }
 }
 
 bool FileCommands::writeTo(const QString &path) {
@@ -183,6 +185,8 @@ bool FileCommands::writeTo(const QString &path) {
     // The panels name the chosen file even when the write failed.
     if (path != m_path)
         setFile(path);
+    if (written)
+        Q_EMIT fileUsed(path);
     return written;
 }
 

@@ -48,6 +48,8 @@ Q_SIGNALS:
     void currentFileChanged();
     // The table's changes were saved or let go: nothing is left to recover.
     void changesSettled();
+    // A table file was read or written whole: one for the recent tables.
+    void fileUsed(const QString &path);
 
 private:
     QStringList openFilters() const;

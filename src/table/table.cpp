@@ -2,19 +2,35 @@
 
 #include "support/fieldbytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora {
 
 namespace {
 
-// Offset of the start of field `field` within `line`, or -1 where the line has fewer fields.
-QByteArray joinFields(const QStringList &fields) {
-    QByteArray line;
+// Makes each TAB or line break from `from` on a blank (see Table::storableText).
+void blankBreaks(QString &text, qsizetype from) {
+    for (qsizetype k = from; k < text.size(); ++k) {
+        if (Table::blankedInText(text[k].unicode()))
+            text[k] = QChar(Table::blankForBreak);
+    }
+}
+
+// An entry's line as text: its fields, each made storable, joined by TAB. Built in
+// one piece, so that an entry costs one conversion to UTF-8 (a paste makes many).
+QString joinFields(const QStringList &fields) {
+    qsizetype size = std::max<qsizetype>(0, fields.size() - 1);
+    for (const QString &field : fields)
+        size += field.size();
+    QString line;
+    line.reserve(size);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            line.append('\t');
-        line.append(Table::storableText(fields[i]).toUtf8());
+            line.append(u'\t');
+        const qsizetype from = line.size();
+        line.append(fields[i]);
+        blankBreaks(line, from);
     }
     return line;
 }
@@ -28,10 +44,7 @@ Table &Table::operator=(Table &&) noexcept = default;
 
 QString Table::storableText(const QString &text) {
     QString out = text;
-    for (QChar &ch : out) {
-        if (blankedInText(ch.unicode()))
-            ch = blankForBreak;
-    }
+    blankBreaks(out, 0);
     return out;
 }
 
@@ -167,22 +180,62 @@ QByteArrayView Table::lineOf(const RowRef &ref) const {
     return QByteArrayView(arena.constData() + (loc & offsetMask), ref.length);
 }
 
+Table::RowRef Table::storeFields(const QStringList &fields) {
+    const QString line = joinFields(fields);
+    noteText(line);
+    return storeLine(line.toUtf8());
+}
+
 qsizetype Table::addEntry(const QStringList &fields) {
-    for (const QString &f : fields)
-        noteText(f);
-    m_rows.push_back(storeLine(joinFields(fields.isEmpty() ? QStringList{QString()} : fields)));
+    m_rows.push_back(storeFields(fields));
     return entryCount() - 1;
 }
 
 void Table::insertEntry(qsizetype position, const QStringList &fields) {
-    for (const QString &f : fields)
-        noteText(f);
-    const RowRef ref = storeLine(joinFields(fields.isEmpty() ? QStringList{QString()} : fields));
-    m_rows.insert(m_rows.begin() + position, ref);
+    m_rows.insert(m_rows.begin() + position, storeFields(fields));
+}
+
+void Table::insertEntries(qsizetype position, const std::vector<QStringList> &entries) {
+    // Appended, then turned into place: one move of the references after `position`.
+    const size_t before = m_rows.size();
+    m_rows.reserve(before + entries.size());
+    for (const QStringList &fields : entries)
+        addEntry(fields);
+    std::rotate(m_rows.begin() + position, m_rows.begin() + qsizetype(before), m_rows.end());
 }
 
 void Table::removeEntry(qsizetype row) {
     m_rows.erase(m_rows.begin() + row);
+}
+
+void Table::eraseEntries(const std::vector<qsizetype> &rows) {
+    auto next = rows.begin();
+    size_t kept = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (next != rows.end() && *next == qsizetype(i)) {
+            ++next;
+            continue;
+        }
+        m_rows[kept++] = m_rows[i];
+    }
+    m_rows.resize(kept);
+}
+
+void Table::insertEntryRefs(const std::vector<qsizetype> &rows, const std::vector<EntryRef> &refs) {
+    // In place, from the back: after a delete the references still have room, so
+    // putting millions back takes no new block (whose first touch is slow).
+    size_t from = m_rows.size(); // the staying entries not yet moved: [0, from)
+    m_rows.resize(m_rows.size() + rows.size());
+    size_t to = m_rows.size(); // the places not yet filled: [0, to)
+    for (size_t i = rows.size(); i-- > 0;) {
+        const size_t at = size_t(rows[i]);
+        const size_t moving = to - at - 1; // the staying entries after this one
+        std::copy_backward(m_rows.begin() + qsizetype(from - moving),
+                           m_rows.begin() + qsizetype(from), m_rows.begin() + qsizetype(to));
+        from -= moving;
+        m_rows[at] = refs[i];
+        to = at;
+    }
 }
 
 void Table::removeAllEntries() {
@@ -231,9 +284,7 @@ void Table::setText(qsizetype row, int field, const QString &text) {
 }
 
 void Table::setFields(qsizetype row, const QStringList &fields) {
-    for (const QString &f : fields)
-        noteText(f);
-    m_rows[size_t(row)] = storeLine(joinFields(fields.isEmpty() ? QStringList{QString()} : fields));
+    m_rows[size_t(row)] = storeFields(fields);
 }
 
 void Table::addSubItem(qsizetype row, const QString &text) {

@@ -73,7 +73,11 @@ public:
     qsizetype addEntry(const QStringList &fields);
     qsizetype addEntry(const QString &text) { return addEntry(QStringList{text}); }
     void insertEntry(qsizetype position, const QStringList &fields);
+    // Puts `entries` in at `position`, in their order, in one pass over the references.
+    void insertEntries(qsizetype position, const std::vector<QStringList> &entries);
     void removeEntry(qsizetype row);
+    // Removes the entries at `rows` (rising, each once) in one pass over the references.
+    void eraseEntries(const std::vector<qsizetype> &rows);
     void removeAllEntries();
 
     // Number of texts the entry holds: its own text plus its sub-items.
@@ -115,6 +119,8 @@ public:
     EntryRef entryRef(qsizetype row) const { return m_rows[size_t(row)]; }
     void setEntryRef(qsizetype row, EntryRef ref) { m_rows[size_t(row)] = ref; }
     void insertEntryRef(qsizetype row, EntryRef ref) { m_rows.insert(m_rows.begin() + row, ref); }
+    // Puts entries back so that refs[i] ends up at rows[i] (rising), in one pass.
+    void insertEntryRefs(const std::vector<qsizetype> &rows, const std::vector<EntryRef> &refs);
 
     // Memory the entries take: their references and arenas.
     qint64 entryBytes() const;
@@ -191,6 +197,7 @@ private:
         return RowRef{std::uint32_t(loc), std::uint32_t(loc >> 32), std::uint32_t(length)};
     }
     RowRef storeLine(QByteArrayView line);
+    RowRef storeFields(const QStringList &fields);
     QByteArrayView lineOf(const RowRef &ref) const;
     void noteText(const QString &text);
 

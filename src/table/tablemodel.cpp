@@ -4,6 +4,8 @@
 #include "commands/tablecommand.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace velmora {
 
@@ -82,12 +84,42 @@ void TableModel::entriesChanged(qsizetype entry, int firstColumn, int lastColumn
         Q_EMIT dataChanged(index(row, firstColumn), index(row, std::max(firstColumn, lastColumn)));
 }
 
-int TableModel::insertShown(qsizetype entry) {
-    // The entries from there on move one place down; the new one is shown.
+int TableModel::insertShown(qsizetype entry, qsizetype count) {
+    // The entries from there on move `count` places down; the new ones are shown.
     const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), entry);
     for (auto it = at; it != m_shown.end(); ++it)
-        ++*it;
-    return int(m_shown.insert(at, entry) - m_shown.begin());
+        *it += count;
+    const auto first = m_shown.insert(at, size_t(count), entry);
+    std::iota(first, first + count, entry);
+    return int(first - m_shown.begin());
+}
+
+void TableModel::shownAfterErase(const std::vector<qsizetype> &rows) {
+    auto gone = rows.begin();
+    size_t kept = 0;
+    for (qsizetype entry : m_shown) {
+        while (gone != rows.end() && *gone < entry)
+            ++gone;
+        if (gone != rows.end() && *gone == entry)
+            continue;
+        m_shown[kept++] = entry - qsizetype(gone - rows.begin());
+    }
+    m_shown.resize(kept);
+}
+
+void TableModel::shownAfterInsert(const std::vector<qsizetype> &rows) {
+    // An entry stays behind as many entries as come back before its new place; the
+    // ones that come back show.
+    std::vector<qsizetype> shown;
+    shown.reserve(m_shown.size() + rows.size());
+    size_t back = 0;
+    for (qsizetype entry : m_shown) {
+        while (back < rows.size() && rows[back] <= entry + qsizetype(back))
+            shown.push_back(rows[back++]);
+        shown.push_back(entry + qsizetype(back));
+    }
+    shown.insert(shown.end(), rows.begin() + qsizetype(back), rows.end());
+    m_shown = std::move(shown);
 }
 
 void TableModel::addColumn(const QString &title) {
@@ -197,6 +229,115 @@ void TableModel::removeEntry(qsizetype row) {
         endRemoveRows();
     else
         Q_EMIT countsChanged();
+    Q_EMIT tableChanged();
+}
+
+namespace {
+
+// Runs of neighbouring positions in rising `rows` as (first, count), up to `limit`
+// runs; empty when there are more.
+std::vector<std::pair<qsizetype, qsizetype>> runsOf(const std::vector<qsizetype> &rows,
+                                                    size_t limit) {
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype row : rows) {
+        if (!runs.empty() && runs.back().first + runs.back().second == row) {
+            ++runs.back().second;
+            continue;
+        }
+        if (runs.size() == limit)
+            return {};
+        runs.emplace_back(row, 1);
+    }
+    return runs;
+}
+
+// Past this many runs a change of many entries resets the views instead.
+constexpr size_t fewRuns = 16;
+
+} // namespace
+
+void TableModel::removeEntries(const std::vector<qsizetype> &rows) {
+    if (rows.empty())
+        return;
+    Q_EMIT aboutToChange();
+    auto runs = runsOf(rows, fewRuns);
+    // An entry the filter hides has no row to take away.
+    if (m_filtered &&
+        std::any_of(rows.begin(), rows.end(), [this](qsizetype r) { return rowOf(r) < 0; }))
+        runs.clear();
+    if (runs.empty()) {
+        beginResetModel();
+        m_table.eraseEntries(rows);
+        if (m_filtered)
+            shownAfterErase(rows);
+        endResetModel();
+        Q_EMIT tableChanged();
+        return;
+    }
+    // From the last run up, so that the positions of the others still hold.
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const auto [first, count] = *run;
+        const int at = rowOf(first);
+        beginRemoveRows(QModelIndex(), at, at + int(count) - 1);
+        m_table.removeEntries(first, count);
+        if (m_filtered) {
+            m_shown.erase(m_shown.begin() + at, m_shown.begin() + at + count);
+            for (auto it = m_shown.begin() + at; it != m_shown.end(); ++it)
+                *it -= count;
+        }
+        endRemoveRows();
+    }
+    Q_EMIT tableChanged();
+}
+
+void TableModel::insertEntries(qsizetype row, const std::vector<QStringList> &entries) {
+    if (entries.empty())
+        return;
+    Q_EMIT aboutToChange();
+    const qsizetype count = qsizetype(entries.size());
+    const int at =
+        m_filtered ? int(std::lower_bound(m_shown.begin(), m_shown.end(), row) - m_shown.begin())
+                   : int(row);
+    beginInsertRows(QModelIndex(), at, at + int(count) - 1);
+    m_table.insertEntries(row, entries);
+    if (m_filtered)
+        insertShown(row, count);
+    endInsertRows();
+    Q_EMIT tableChanged();
+}
+
+void TableModel::insertEntryRefs(const std::vector<qsizetype> &rows,
+                                 const std::vector<Table::EntryRef> &refs) {
+    if (rows.empty())
+        return;
+    Q_EMIT aboutToChange();
+    const auto runs = runsOf(rows, fewRuns);
+    if (runs.empty()) {
+        beginResetModel();
+        m_table.insertEntryRefs(rows, refs);
+        if (m_filtered)
+            shownAfterInsert(rows);
+        endResetModel();
+        Q_EMIT tableChanged();
+        return;
+    }
+    // From the first run on: the entries before each run are then in their places.
+    size_t done = 0;
+    for (const auto &[first, count] : runs) {
+        const int at =
+            m_filtered
+                ? int(std::lower_bound(m_shown.begin(), m_shown.end(), first) - m_shown.begin())
+                : int(first);
+        beginInsertRows(QModelIndex(), at, at + int(count) - 1);
+        const auto from = qsizetype(done);
+        m_table.insertEntryRefs(
+            std::vector<qsizetype>(rows.begin() + from, rows.begin() + from + count),
+            std::vector<Table::EntryRef>(refs.begin() + from, refs.begin() + from + count));
+        if (m_filtered)
+            insertShown(first, count);
+        endInsertRows();
+        done += size_t(count);
+    }
     Q_EMIT tableChanged();
 }
 

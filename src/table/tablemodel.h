@@ -57,6 +57,15 @@ public:
     void setText(qsizetype row, int field, const QString &text);
     void removeEntry(qsizetype row);
     void removeAllEntries();
+    // Many entries at once, as one change: `rows` are positions in the table, rising,
+    // each once. A few runs of neighbours go as row removals, so that views keep their
+    // place; more go as one reset. A filter stays on either way.
+    void removeEntries(const std::vector<qsizetype> &rows);
+    // New entries put in at `row`, in their order; they show, filter or not.
+    void insertEntries(qsizetype row, const std::vector<QStringList> &entries);
+    // Entries put back so that refs[i] is at rows[i] (rising) afterwards; they show.
+    void insertEntryRefs(const std::vector<qsizetype> &rows,
+                         const std::vector<Table::EntryRef> &refs);
 
     void setEntryRef(qsizetype row, Table::EntryRef ref);
     // Many entries at once (Replace all), as one change.
@@ -124,8 +133,12 @@ private:
     void entriesReplaced(const std::vector<qsizetype> &rows);
     // Tells views of a change of the entry's texts, where it shows.
     void entriesChanged(qsizetype entry, int firstColumn, int lastColumn);
-    // Makes room for an entry put in at `entry` and shows it; returns its row.
-    int insertShown(qsizetype entry);
+    // Makes room for `count` entries put in from `entry` on and shows them; returns the
+    // row of the first.
+    int insertShown(qsizetype entry, qsizetype count = 1);
+    // The shown entries once the rising `rows` have left the table, or come back.
+    void shownAfterErase(const std::vector<qsizetype> &rows);
+    void shownAfterInsert(const std::vector<qsizetype> &rows);
 
     Table m_table;
     bool m_filtered = false;

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -92,7 +94,7 @@ TableView::TableView(QWidget *parent)
     : QTableView(parent), m_backColor(colorvalue::system(colorvalue::windowBackground)),
       m_foreColor(colorvalue::system(colorvalue::windowText)) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -146,10 +148,45 @@ void TableView::setFontName(const QString &name) {
 }
 
 qsizetype TableView::selectedEntry() const {
-    if (!selectionModel())
+    const QItemSelectionModel *selection = selectionModel();
+    if (!selection)
         return -1;
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : m_model->entryAt(rows.first().row());
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row()))
+        return m_model->entryAt(current.row());
+    // The ranges, not the selected rows: a selection of a million rows is one range.
+    int first = -1;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    }
+    return first < 0 ? -1 : m_model->entryAt(first);
+}
+
+std::vector<qsizetype> TableView::selectedEntries() const {
+    std::vector<qsizetype> out;
+    if (!selectionModel())
+        return out;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            out.push_back(m_model->entryAt(row));
+    }
+    // Ranges come in the order they were chosen, and may cover a row twice.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void TableView::selectEntries(qsizetype row, qsizetype count) {
+    const int first = m_model && count > 0 ? m_model->rowOf(row) : -1;
+    const int last = first >= 0 ? m_model->rowOf(row + count - 1) : -1;
+    if (last < 0)
+        return;
+    const QModelIndex index = m_model->index(first, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(index, m_model->index(last, 0)),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
 }
 
 void TableView::selectEntry(qsizetype row) {

@@ -5,14 +5,17 @@
 #include <QPalette>
 #include <QTableView>
 
+#include <vector>
+
 namespace velmora {
 
 // A colour value (0x00BBGGRR or system colour 0x800000nn) as a colour of the
 // application palette, so that system colours follow the desktop theme.
 QColor resolveColorValue(qint32 value, const QPalette &palette);
 
-// The report list that shows the table (`ListView1`): one row per entry, whole-row
-// single selection, fixed row height so that millions of rows scroll smoothly, and
+// The report list that shows the table (`ListView1`): one row per entry, a selection
+// of whole rows (click, Shift+click, Ctrl+click, Shift+arrows), fixed row height so
+// that millions of rows scroll smoothly, and
 // the display and sort settings the commands and dialogs read and set.
 class TableView : public QTableView {
     Q_OBJECT
@@ -42,9 +45,15 @@ public:
     bool sorted() const { return m_sorted; }
     void setSorted(bool on);
 
-    // The selected entry's position, or -1 when none is selected.
+    // The selected entry's position, or -1 when none is selected. Of several, the one
+    // holding the current cell, else the first.
     qsizetype selectedEntry() const;
+    // The positions of all selected entries, rising (table order).
+    std::vector<qsizetype> selectedEntries() const;
     void selectEntry(qsizetype row);
+    // Selects `count` entries from `row` on (positions in the table), makes the first
+    // the current one and scrolls to it.
+    void selectEntries(qsizetype row, qsizetype count);
     // The position of the entry holding the current cell, or -1.
     qsizetype currentEntry() const;
     // Selects the entry, makes the cell in `column` the current one and scrolls to it.

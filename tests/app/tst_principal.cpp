@@ -1,3 +1,4 @@
+#include "programfolder.h"
 #include "scriptedprompts.h"
 #include "urlcatcher.h"
 
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
@@ -33,28 +35,7 @@ using velmora::principal;
 
 namespace {
 
-// A program folder of its own, with the files a test puts there.
-struct Folder {
-    QTemporaryDir dir;
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    void write(const QString &name, const QByteArray &bytes) const {
-        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(path(name)).path()));
-        QFile f(path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray read(const QString &name) const {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // The settings file's lines, whatever their line ends.
-    QStringList settingsLines() const {
-        return QString::fromLatin1(read(u"config.ini"_s))
-            .split(QRegularExpression(u"\r?\n"_s), Qt::SkipEmptyParts);
-    }
-};
+using Folder = ProgramFolder;
 
 QAction *action(const principal &window, const QString &name) {
     return window.findChild<QAction *>(name);
@@ -302,13 +283,29 @@ void TestPrincipal::firstStartShowsTheDefaults() {
         u"printtable|Ctrl+P|Print table"_s,
         u"printpreview|Ctrl+Shift+P|Print preview..."_s,
         u"bar3|-"_s,
+        u"recentfile1||"_s,
+        u"recentfile2||"_s,
+        u"recentfile3||"_s,
+        u"recentfile4||"_s,
+        u"recentfile5||"_s,
+        u"recentfile6||"_s,
+        u"recentfile7||"_s,
+        u"recentfile8||"_s,
+        u"bar8|-"_s,
         u"closebtn|Ctrl+F4|Close"_s,
         u"edit|Edit"_s,
         u"undo|Ctrl+Z|Undo"_s,
         u"redo|Ctrl+Y|Redo"_s,
+        u"bar7|-"_s,
+        u"cutbtn|Ctrl+X|Cut"_s,
+        u"copybtn|Ctrl+C|Copy"_s,
+        u"copywithtitlesbtn|Ctrl+Shift+C|Copy with column titles"_s,
+        u"pastebtn|Ctrl+V|Paste"_s,
+        u"selectallbtn|Ctrl+Shift+A|Select all entries"_s,
         u"bar6|-"_s,
         u"newcolumn|Ctrl+Ins|Add column"_s,
         u"newentrybtn|Shift+Ins|Add entry"_s,
+        u"insertentrybtn|Ctrl+Shift+Ins|Insert entry"_s,
         u"bar1|-"_s,
         u"editentrybtn|Ctrl+E|Edit selected entry"_s,
         u"editcolumntitlebtn|Ctrl+T|Edit column title"_s,
@@ -611,6 +608,13 @@ void TestPrincipal::shortcutsReachTheirCommandsFromTheTable_data() {
         << int(Qt::Key_A) << int(Qt::ControlModifier) << u"savetableas"_s;
     QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << u"savetable"_s;
     QTest::newRow("Ctrl+E") << int(Qt::Key_E) << int(Qt::ControlModifier) << u"editentrybtn"_s;
+    const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << u"copybtn"_s;
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << int(Qt::ControlModifier) << u"cutbtn"_s;
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << u"pastebtn"_s;
+    QTest::newRow("Ctrl+Shift+C") << int(Qt::Key_C) << ctrlShift << u"copywithtitlesbtn"_s;
+    QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << ctrlShift << u"selectallbtn"_s;
+    QTest::newRow("Ctrl+Shift+Ins") << int(Qt::Key_Insert) << ctrlShift << u"insertentrybtn"_s;
 }
 
 void TestPrincipal::shortcutsReachTheirCommandsFromTheTable() {
@@ -628,6 +632,7 @@ void TestPrincipal::shortcutsReachTheirCommandsFromTheTable() {
     model->addEntry({u"Ann"_s, u"555"_s});
     model->addEntry({u"Bob"_s});
     window.listView()->selectEntry(1);
+    QGuiApplication::clipboard()->setText(u"Cy\t1"_s); // something to paste
 
     window.show();
     window.activateWindow();

@@ -217,13 +217,20 @@ private Q_SLOTS:
         QCOMPARE(f.view.selectedEntry(), qsizetype(2));
     }
 
-    void addedFirstEntryIsSelected() {
+    void addedEntryIsSelected() {
         EditingFixture f;
         f.fill({u"Key"_s}, {});
         EditCommands commands(f.context);
         commands.setDialogRunner(
             [](QDialog &d) { d.findChild<QPushButton *>(u"Command1"_s)->click(); });
         commands.addEntry();
+        QCOMPARE(f.view.selectedEntry(), qsizetype(0));
+        commands.addEntry();
+        QCOMPARE(f.table().entryCount(), 2);
+        QCOMPARE(f.view.selectedEntry(), qsizetype(1));
+        // A cancelled dialog leaves the selection where it was.
+        commands.setDialogRunner([](QDialog &) {});
+        f.view.selectEntry(0);
         commands.addEntry();
         QCOMPARE(f.table().entryCount(), 2);
         QCOMPARE(f.view.selectedEntry(), qsizetype(0));

@@ -65,7 +65,12 @@ const QStringList documentedKeys = {
     u"findcount"_s, u"findtotal"_s, u"findnomatch"_s, u"findnotext"_s, u"findwrappedtop"_s,
     u"findwrappedbottom"_s, u"findsearching"_s, u"findshown"_s, u"findreplaced"_s, u"findinvalid"_s,
     u"csvopenfilter"_s, u"csvfilesfilter"_s, u"vmdsavetype"_s, u"csvsavetype"_s,
-    u"csvunclosedquote"_s, u"csvstrayquote"_s, u"csvblanked"_s};
+    u"csvunclosedquote"_s, u"csvstrayquote"_s, u"csvblanked"_s,
+    // several entries at once, the clipboard, recent tables
+    u"cut_menu"_s, u"copy_menu"_s, u"copywithtitles_menu"_s, u"selectall_menu"_s,
+    u"insertentry_menu"_s, u"deleteentries_step"_s, u"insertentry_step"_s,
+    u"recentmissing_msgbox"_s, u"paste_menu"_s, u"paste_step"_s, u"pastecolumns_msgbox"_s,
+    u"pasting_progress"_s};
 
 // Menu captions that share one menu, so their access letters must differ. The two
 // captions that double as window titles carry no access letter.
@@ -75,7 +80,8 @@ const QList<QList<QStringView>> menus = {
      key::printtable_menu, key::printpreview_menu, key::close_menu},
     {key::addcolumn_menu, key::addentry_menu, key::editentry_menu, key::editcolumncaption_frm,
      key::deletecolumn_menu, key::deleteentry_menu, key::deleteallentries_menu, key::undo_menu,
-     key::redo_menu, key::find_menu, key::replace_menu},
+     key::redo_menu, key::find_menu, key::replace_menu, key::cut_menu, key::copy_menu,
+     key::copywithtitles_menu, key::selectall_menu, key::insertentry_menu, key::paste_menu},
     {key::options_menu},
     {key::about_menu, key::officialsite_menu, key::manual_menu},
 };

@@ -1,15 +1,19 @@
+#include "settings/stringkeys.h"
 #include "table/commands/addcolumncommand.h"
 #include "table/commands/addentrycommand.h"
 #include "table/commands/columntypecommand.h"
 #include "table/commands/deleteallentriescommand.h"
 #include "table/commands/deletecolumncommand.h"
+#include "table/commands/deleteentriescommand.h"
 #include "table/commands/deleteentrycommand.h"
 #include "table/commands/editentrycommand.h"
+#include "table/commands/insertentriescommand.h"
 #include "table/commands/renamecolumncommand.h"
 #include "table/commands/sortcommand.h"
 #include "table/tablefile.h"
 #include "table/tablemodel.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -77,6 +81,29 @@ const QList<std::pair<const char *, Step>> &steps() {
          }},
         {"column type",
          [](TableModel &m) { return new ColumnTypeCommand(m, 1, ColumnType::Number); }},
+        {"delete entries: first, and two neighbours",
+         [](TableModel &m) {
+             return new DeleteEntriesCommand(m, {0, 2, 3});
+         }},
+        {"delete every entry one by one",
+         [](TableModel &m) {
+             return new DeleteEntriesCommand(m, {0, 1, 2, 3, 4});
+         }},
+        {"insert an entry in the middle",
+         [](TableModel &m) {
+             return new InsertEntriesCommand(m, key::insertentry_step, 2, {{QString()}});
+         }},
+        {"insert entries at the end, one wider than the table",
+         [](TableModel &m) {
+             return new InsertEntriesCommand(m, key::insertentry_step, 5,
+                                             {{u"x"_s}, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}},
+                                             {u"4"_s, u"5"_s});
+         }},
+        {"insert entries at the top with a text outside Windows-1252",
+         [](TableModel &m) {
+             return new InsertEntriesCommand(m, key::insertentry_step, 0,
+                                             {{u"Ωmega"_s, u"1"_s}, {u"b"_s}});
+         }},
     };
     return all;
 }
@@ -93,7 +120,114 @@ private Q_SLOTS:
     void stepsAfterAnUndoneStepStartAfresh();
     void editInPlaceIsOneStep();
     void historyKeepsAHundredSteps();
+    void deleteManyEntries_data();
+    void deleteManyEntries();
+    void insertedEntriesShowThroughAFilter();
 };
+
+namespace {
+
+// The texts of the entries in `positions`, or of those the model shows.
+QStringList textsOf(const TableModel &model, const QList<qsizetype> &positions) {
+    QStringList out;
+    for (qsizetype p : positions)
+        out.append(model.table().text(p, 0));
+    return out;
+}
+QStringList shownTexts(const TableModel &model) {
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out.append(model.data(model.index(row, 0)).toString());
+    return out;
+}
+
+QList<qsizetype> stepsOf(qsizetype from, qsizetype to, qsizetype by) {
+    QList<qsizetype> out;
+    for (qsizetype i = from; i < to; i += by)
+        out.append(i);
+    return out;
+}
+
+} // namespace
+
+// A few runs of neighbours leave as row removals, so views keep their place; many as
+// one reset. Either way a filter stays on with the right entries, and undo puts every
+// entry back where it was, shown.
+void TestUndo::deleteManyEntries_data() {
+    QTest::addColumn<QList<qsizetype>>("filter"); // empty: no filter
+    QTest::addColumn<QList<qsizetype>>("rows");
+    QTest::addColumn<int>("removals");
+    QTest::addColumn<int>("resets");
+    QTest::newRow("one run") << QList<qsizetype>{} << QList<qsizetype>{5, 6, 7} << 1 << 0;
+    QTest::newRow("three runs, first and last entry")
+        << QList<qsizetype>{} << QList<qsizetype>{0, 10, 11, 59} << 3 << 0;
+    QTest::newRow("sixteen runs") << QList<qsizetype>{} << stepsOf(0, 32, 2) << 16 << 0;
+    QTest::newRow("seventeen runs: one reset") << QList<qsizetype>{} << stepsOf(0, 34, 2) << 0 << 1;
+    QTest::newRow("filtered: shown entries apart in the table")
+        << stepsOf(0, 60, 3) << QList<qsizetype>{3, 6, 9, 57} << 4 << 0;
+    QTest::newRow("filtered: many") << stepsOf(1, 60, 2) << stepsOf(1, 50, 2) << 0 << 1;
+}
+
+void TestUndo::deleteManyEntries() {
+    QFETCH(QList<qsizetype>, filter);
+    QFETCH(QList<qsizetype>, rows);
+    QFETCH(int, removals);
+    QFETCH(int, resets);
+    TableModel model;
+    model.addColumn(u"Name"_s);
+    for (int i = 0; i < 60; ++i)
+        model.addEntry({u"e"_s + QString::number(i)});
+    if (!filter.isEmpty())
+        model.setFilter(std::vector<qsizetype>(filter.begin(), filter.end()));
+    const QByteArray before = state(model);
+    const QStringList shownBefore = shownTexts(model);
+    QStringList remaining = textsOf(model, stepsOf(0, 60, 1));
+    QStringList shownAfter = shownBefore;
+    for (const QString &gone : textsOf(model, rows)) {
+        remaining.removeOne(gone);
+        shownAfter.removeOne(gone);
+    }
+
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.push(new DeleteEntriesCommand(model, std::vector<qsizetype>(rows.begin(), rows.end())));
+    QCOMPARE(removed.size(), removals);
+    QCOMPARE(reset.size(), resets);
+    QCOMPARE(model.history().count(), 1);
+    QCOMPARE(model.isFiltered(), !filter.isEmpty());
+    QCOMPARE(textsOf(model, stepsOf(0, model.table().entryCount(), 1)), remaining);
+    QCOMPARE(shownTexts(model), shownAfter);
+    const QByteArray after = state(model);
+
+    for (int round = 0; round < 2; ++round) {
+        model.history().undo();
+        QCOMPARE(state(model), before);
+        QCOMPARE(shownTexts(model), shownBefore);
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.rowOf(model.entryAt(row)), row);
+        model.history().redo();
+        QCOMPARE(state(model), after);
+        QCOMPARE(shownTexts(model), shownAfter);
+    }
+}
+
+// New entries show while a filter is on, in their place among the shown ones, and
+// leave with an undo; the filter stays.
+void TestUndo::insertedEntriesShowThroughAFilter() {
+    TableModel model;
+    fill(model);
+    model.setFilter({0, 2, 4});
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.push(new InsertEntriesCommand(model, key::insertentry_step, 3, {{u"n1"_s}, {u"n2"_s}}));
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(shownTexts(model), (QStringList{u"Bob"_s, u"Cid"_s, u"n1"_s, u"n2"_s, u"Émile"_s}));
+    QCOMPARE(model.table().text(3, 0), u"n1"_s);
+    model.history().undo();
+    QVERIFY(model.isFiltered());
+    QCOMPARE(shownTexts(model), (QStringList{u"Bob"_s, u"Cid"_s, u"Émile"_s}));
+    model.history().redo();
+    QCOMPARE(shownTexts(model), (QStringList{u"Bob"_s, u"Cid"_s, u"n1"_s, u"n2"_s, u"Émile"_s}));
+}
 
 void TestUndo::eachStepGoesBackAndForth_data() {
     QTest::addColumn<int>("step");
