@@ -1,6 +1,6 @@
 #include "measure.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "editing/editcommands.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
@@ -64,7 +64,7 @@ private:
 
 // Opens `file` in `window` as the user would, and waits for the first paint of its
 // entries; false with the reason in `m` when it never came.
-bool openAndPaint(principal &window, QuietPrompts &prompts, const QString &file, Measurement &m) {
+bool openAndPaint(MainWindow &window, QuietPrompts &prompts, const QString &file, Measurement &m) {
     window.showAtStart();
     // Let the empty window paint and settle before the clock starts.
     for (int i = 0; i < 20; ++i)
@@ -101,7 +101,7 @@ Measurement measureWindow(const QString &file) {
     Measurement m;
     QTemporaryDir programFolder; // its own settings, so the user's stay untouched
     QuietPrompts prompts;
-    principal window(programFolder.path(), prompts);
+    MainWindow window(programFolder.path(), prompts);
     openAndPaint(window, prompts, file, m);
     return m;
 }
@@ -110,7 +110,7 @@ Measurement measureSortStall(const QString &file) {
     Measurement m;
     QTemporaryDir programFolder;
     QuietPrompts prompts;
-    principal window(programFolder.path(), prompts);
+    MainWindow window(programFolder.path(), prompts);
     if (!openAndPaint(window, prompts, file, m))
         return m;
     TableView &view = *window.listView();

@@ -1,5 +1,5 @@
 #include "about/programicon.h"
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "platform/widgetprompts.h"
 #include "settings/fontsubstitutions.h"
 #include "settings/qttranslations.h"
@@ -61,7 +61,7 @@ int main(int argc, char *argv[]) {
         parser.showHelp(1);
 
     velmora::WidgetPrompts prompts;
-    velmora::principal window(QCoreApplication::applicationDirPath(), prompts);
+    velmora::MainWindow window(QCoreApplication::applicationDirPath(), prompts);
     // Qt's own texts in the start-up language, like the window's kept texts.
     QTranslator qtTexts;
     if (velmora::qttranslations::load(qtTexts, window.hiddenFields().languageName))

@@ -164,8 +164,8 @@ QString FileCommands::progressLabel(QStringView key, const QString &path) const 
 }
 
 void FileCommands::openFile(const QString &path) {
-    const FileResult read = Importar_ListView(*m_context.listView, path, *m_context.prompts,
-                                              progressLabel(key::opening_progress, path));
+    const FileResult read = readIntoView(*m_context.listView, path, *m_context.prompts,
+                                         progressLabel(key::opening_progress, path));
     m_context.model->history().clear();
     markSettled();
     // The panels name the chosen file even when the read failed.
@@ -178,8 +178,8 @@ void FileCommands::openFile(const QString &path) {
 }
 
 bool FileCommands::writeTo(const QString &path) {
-    const bool written = bool(Exportar_ListView(*m_context.listView, path, *m_context.prompts,
-                                                progressLabel(key::saving_progress, path)));
+    const bool written = bool(writeFromView(*m_context.listView, path, *m_context.prompts,
+                                            progressLabel(key::saving_progress, path)));
     if (written)
         markSettled();
     // The panels name the chosen file even when the write failed.

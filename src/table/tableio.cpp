@@ -124,8 +124,8 @@ void setWorkerThresholdBytes(qint64 bytes) {
     workerThreshold = bytes;
 }
 
-FileResult Importar_ListView(TableView &listView, const QString &path, Prompts &prompts,
-                             const QString &progressLabel) {
+FileResult readIntoView(TableView &listView, const QString &path, Prompts &prompts,
+                        const QString &progressLabel) {
     return reported(readQuietly(listView, path, progressLabel), prompts);
 }
 
@@ -148,8 +148,8 @@ FileResult readQuietly(TableView &listView, const QString &path, const QString &
     return result;
 }
 
-FileResult Exportar_ListView(TableView &listView, const QString &path, Prompts &prompts,
-                             const QString &progressLabel) {
+FileResult writeFromView(TableView &listView, const QString &path, Prompts &prompts,
+                         const QString &progressLabel) {
     const Table &table = listView.tableModel()->table();
     if (!goesToWorker(estimatedFileBytes(table)))
         return reported(saveTableFile(table, path), prompts);

@@ -6,7 +6,7 @@
 #include "filebytes.h"
 #include "scriptedprompts.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "table/recoverycopy.h"
 #include "table/tablefile.h"
 #include "table/tablemodel.h"
@@ -19,7 +19,7 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-using velmora::principal;
+using velmora::MainWindow;
 using velmora::RecoveryCopy;
 
 int main(int argc, char *argv[]) {
@@ -30,7 +30,7 @@ int main(int argc, char *argv[]) {
         return 2;
     const QDir folder(args[2]);
     ScriptedPrompts prompts;
-    principal window(folder.path(), prompts);
+    MainWindow window(folder.path(), prompts);
 
     if (args[1] == u"change") {
         if (!filebytes::write(folder.filePath(u"t.vmd"_s), "Name\t\r\nAnn\t\r\n"))

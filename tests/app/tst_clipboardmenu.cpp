@@ -1,7 +1,7 @@
 #include "programfolder.h"
 #include "scriptedprompts.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
 
@@ -11,11 +11,11 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using velmora::principal;
+using velmora::MainWindow;
 
 namespace {
 
-QAction *item(const principal &window, const QString &name) {
+QAction *item(const MainWindow &window, const QString &name) {
     return window.findChild<QAction *>(name);
 }
 
@@ -33,7 +33,7 @@ void TestClipboardMenu::offeredWhenUsable() {
     ProgramFolder folder;
     ScriptedPrompts prompts;
     QGuiApplication::clipboard()->clear();
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     const auto offered = [&] {
         QStringList out;
         for (const QString &name :

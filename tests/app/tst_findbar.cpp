@@ -1,6 +1,6 @@
 #include "scriptedprompts.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "editing/editcommands.h"
 #include "editing/findbar.h"
 #include "table/tablemodel.h"
@@ -18,7 +18,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using velmora::principal;
+using velmora::MainWindow;
 
 namespace {
 
@@ -26,7 +26,7 @@ namespace {
 struct Window {
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    std::unique_ptr<principal> window;
+    std::unique_ptr<MainWindow> window;
 
     Window() {
         QFile file(dir.filePath(u"t.vmd"_s));
@@ -38,7 +38,7 @@ struct Window {
                    "Rome\tItaly\t\r\n"
                    "Nice\tFrance\t\r\n");
         file.close();
-        window = std::make_unique<principal>(dir.path(), prompts);
+        window = std::make_unique<MainWindow>(dir.path(), prompts);
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))

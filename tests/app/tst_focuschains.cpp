@@ -2,7 +2,7 @@
 
 #include "about/aboutdialog.h"
 #include "app/mainmenu.h"
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "editing/deletecolumndialog.h"
 #include "editing/editcolumndialog.h"
 #include "editing/editcommands.h"
@@ -131,7 +131,7 @@ QStringList tabStops(const QWidget &dialog) {
 struct Window {
     QTemporaryDir folder;
     ScriptedPrompts prompts;
-    principal window{folder.path(), prompts};
+    MainWindow window{folder.path(), prompts};
 
     bool show() {
         window.showAtStart();
@@ -394,7 +394,7 @@ private Q_SLOTS:
     void menusOpenAndRunFromTheKeyboard() {
         Window w;
         QVERIFY(w.show());
-        principal &window = w.window;
+        MainWindow &window = w.window;
         ScriptedPrompts &prompts = w.prompts;
 
         // Alt alone reaches the menu bar, even where captions carry no access keys.

@@ -2,7 +2,7 @@
 #include "filebytes.h"
 #include "scriptedprompts.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "settings/fixedtexts.h"
 #include "table/tablefile.h"
 #include "table/tablemodel.h"
@@ -22,7 +22,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using velmora::principal;
+using velmora::MainWindow;
 
 namespace {
 
@@ -150,10 +150,10 @@ struct Window {
     QTemporaryDir program;
     QTemporaryDir files;
     VanishingPrompts prompts;
-    std::unique_ptr<principal> window;
+    std::unique_ptr<MainWindow> window;
 
     Window() {
-        window = std::make_unique<principal>(program.path(), prompts);
+        window = std::make_unique<MainWindow>(program.path(), prompts);
         window->show();
     }
 

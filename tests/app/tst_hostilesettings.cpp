@@ -2,7 +2,7 @@
 #include "filebytes.h"
 #include "scriptedprompts.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "settings/colorpalette.h"
 #include "settings/fixedtexts.h"
 #include "table/tableview.h"
@@ -20,7 +20,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using velmora::principal;
+using velmora::MainWindow;
 
 namespace {
 
@@ -32,7 +32,7 @@ bool setMode(const QString &path, mode_t mode) {
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
-bool showsLoadError(const principal &window) {
+bool showsLoadError(const MainWindow &window) {
     if (!window.optionsDialog())
         return false;
     const QList<QLabel *> labels = window.optionsDialog()->findChildren<QLabel *>();
@@ -148,7 +148,7 @@ void TestHostileSettings::startUpAndShutdown() {
     const qint32 blue = velmora::colorPalette[4].background;
     ScriptedPrompts prompts;
     {
-        principal window(program, prompts);
+        MainWindow window(program, prompts);
         window.show();
         QCOMPARE(window.windowState(), Qt::WindowNoState);
         QCOMPARE(window.listView()->backColor(), background);
@@ -168,7 +168,7 @@ void TestHostileSettings::startUpAndShutdown() {
         window.close();
     }
     {
-        principal window(program, prompts);
+        MainWindow window(program, prompts);
         QCOMPARE(window.listView()->backColor(), changeKept ? blue : background);
         QCOMPARE(window.listView()->gridLines(), grid);
         QCOMPARE(window.hiddenFields().tableColourIndex, changeKept ? u"4"_s : u"0"_s);

@@ -116,8 +116,7 @@ void TestLargeFileProgress::openOnTheWorkerGivesTheSameTable() {
     f.fill(); // replaced by the read
     f.writeFile(u"t.vmd"_s, bytes);
     EveryFileToWorker worker;
-    QVERIFY(
-        velmora::Importar_ListView(f.view, f.path(u"t.vmd"_s), f.prompts, u"Opening t.vmd..."_s));
+    QVERIFY(velmora::readIntoView(f.view, f.path(u"t.vmd"_s), f.prompts, u"Opening t.vmd..."_s));
     QCOMPARE(f.dialogs.shown, 1);
     QCOMPARE(f.dialogs.labels, QStringList{u"Opening t.vmd..."_s});
     QCOMPARE(f.dialogs.fullAtHide, 1);
@@ -138,13 +137,13 @@ void TestLargeFileProgress::saveOnTheWorkerGivesTheSameBytes() {
     f.fill();
     {
         EveryFileToWorker worker;
-        QVERIFY(velmora::Exportar_ListView(f.view, f.path(u"worker.vmd"_s), f.prompts,
-                                           u"Saving worker.vmd..."_s));
+        QVERIFY(velmora::writeFromView(f.view, f.path(u"worker.vmd"_s), f.prompts,
+                                       u"Saving worker.vmd..."_s));
     }
     QCOMPARE(f.dialogs.shown, 1);
     QCOMPARE(f.dialogs.labels, QStringList{u"Saving worker.vmd..."_s});
     QCOMPARE(f.dialogs.fullAtHide, 1);
-    QVERIFY(velmora::Exportar_ListView(f.view, f.path(u"direct.vmd"_s), f.prompts));
+    QVERIFY(velmora::writeFromView(f.view, f.path(u"direct.vmd"_s), f.prompts));
     QCOMPARE(f.dialogs.shown, 1);
     QVERIFY(f.prompts.asked.isEmpty());
     const QByteArray direct = f.readFile(u"direct.vmd"_s);
@@ -173,9 +172,9 @@ void TestLargeFileProgress::failureOnTheWorkerShowsOneMessage() {
     f.writeFile(u"empty.vmd"_s, QByteArray());
     const QByteArray before = velmora::tablefile::toBytes(f.model.table());
     EveryFileToWorker worker;
-    const velmora::FileResult result =
-        save ? velmora::Exportar_ListView(f.view, f.path(name), f.prompts)
-             : velmora::Importar_ListView(f.view, f.path(name), f.prompts);
+    const velmora::FileResult result = save
+                                           ? velmora::writeFromView(f.view, f.path(name), f.prompts)
+                                           : velmora::readIntoView(f.view, f.path(name), f.prompts);
     QVERIFY(!result);
     QCOMPARE(f.dialogs.shown, 1);
     verifyOneFailure(f.prompts);
@@ -192,8 +191,8 @@ void TestLargeFileProgress::failureOnTheWorkerShowsOneMessage() {
 void TestLargeFileProgress::smallWorkShowsNoDialog() {
     Fixture f;
     f.fill();
-    QVERIFY(velmora::Exportar_ListView(f.view, f.path(u"t.vmd"_s), f.prompts));
-    QVERIFY(velmora::Importar_ListView(f.view, f.path(u"t.vmd"_s), f.prompts));
+    QVERIFY(velmora::writeFromView(f.view, f.path(u"t.vmd"_s), f.prompts));
+    QVERIFY(velmora::readIntoView(f.view, f.path(u"t.vmd"_s), f.prompts));
     QCOMPARE(f.model.table().entryCount(), 500);
     QCOMPARE(f.dialogs.shown, 0);
 }
@@ -204,11 +203,11 @@ void TestLargeFileProgress::csvOnTheWorkerReadsAndSavesBackTheSame() {
     const QByteArray bytes = "Name;Note\r\nZ\xfcrich;\"a;b\"\r\n\"say \"\"hi\"\"\";\r\n"_ba;
     f.writeFile(u"t.csv"_s, bytes);
     EveryFileToWorker worker;
-    QVERIFY(velmora::Importar_ListView(f.view, f.path(u"t.csv"_s), f.prompts));
+    QVERIFY(velmora::readIntoView(f.view, f.path(u"t.csv"_s), f.prompts));
     QCOMPARE(f.model.table().columnCount(), 2);
     QCOMPARE(f.model.rowCount(), 2);
     QCOMPARE(f.model.table().text(0, 0), u"Z\u00fcrich"_s);
-    QVERIFY(velmora::Exportar_ListView(f.view, f.path(u"back.csv"_s), f.prompts));
+    QVERIFY(velmora::writeFromView(f.view, f.path(u"back.csv"_s), f.prompts));
     QCOMPARE(f.dialogs.shown, 2);
     QCOMPARE(f.dialogs.fullAtHide, 2);
     QVERIFY(f.prompts.asked.isEmpty());

@@ -1,7 +1,7 @@
 #include "programfolder.h"
 #include "scriptedprompts.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "app/recentfilecommands.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
@@ -14,18 +14,18 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using velmora::principal;
+using velmora::MainWindow;
 
 namespace {
 
 using Folder = ProgramFolder;
 
-QAction *item(const principal &window, int n) {
+QAction *item(const MainWindow &window, int n) {
     return window.findChild<QAction *>(u"recentfile"_s + QString::number(n));
 }
 
 // The File menu's recent items as shown: "caption|tooltip" of the visible ones.
-QStringList shownItems(const principal &window) {
+QStringList shownItems(const MainWindow &window) {
     QStringList out;
     for (int n = 1; n <= 8; ++n) {
         if (item(window, n)->isVisible())
@@ -55,7 +55,7 @@ void TestRecentList::tablesOpenedAndSavedAreListedAndKept() {
     folder.write(u"b&c.vmd"_s, "Name\t\r\nBob\t\r\n");
     ScriptedPrompts prompts;
     {
-        principal window(folder.dir.path(), prompts);
+        MainWindow window(folder.dir.path(), prompts);
         QVERIFY(shownItems(window).isEmpty());
         QVERIFY(!window.findChild<QAction *>(u"bar8"_s)->isVisible());
         window.openTableFile(folder.path(u"a.vmd"_s));
@@ -79,7 +79,7 @@ void TestRecentList::tablesOpenedAndSavedAreListedAndKept() {
     }
     QVERIFY(!QFile::exists(folder.path(u"config.ini"_s)));
     // The next start shows the same list.
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     QCOMPARE(window.recentFiles().list().paths(),
              (QStringList{folder.path(u"saved.vmd"_s), folder.path(u"b&c.vmd"_s),
                           folder.path(u"a.vmd"_s)}));
@@ -93,7 +93,7 @@ void TestRecentList::choosingAnItemOpensItsTable() {
     folder.write(u"a.vmd"_s, "Name\t\r\nAnn\t\r\n");
     folder.write(u"b.vmd"_s, "Name\tPhone\t\r\nBob\t1\t\r\nCy\t2\t\r\n");
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     window.openTableFile(folder.path(u"b.vmd"_s));
     window.openTableFile(folder.path(u"a.vmd"_s));
     window.listView()->tableModel()->setData(window.listView()->tableModel()->index(0, 0),
@@ -130,7 +130,7 @@ void TestRecentList::choosingAMissingTableOffersItsRemoval() {
     folder.write(u"a.vmd"_s, "Name\t\r\nAnn\t\r\n");
     folder.write(u"b.vmd"_s, "Name\t\r\nBob\t\r\n");
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     window.openTableFile(folder.path(u"a.vmd"_s));
     window.openTableFile(folder.path(u"b.vmd"_s));
     QVERIFY(QFile::remove(folder.path(u"a.vmd"_s)));
@@ -151,7 +151,7 @@ void TestRecentList::choosingAMissingTableOffersItsRemoval() {
     }
     QCOMPARE(captions, left);
     // The list file follows at once.
-    principal again(folder.dir.path(), prompts);
+    MainWindow again(folder.dir.path(), prompts);
     QCOMPARE(again.recentFiles().list().paths().size(), left.size());
 }
 

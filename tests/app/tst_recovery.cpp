@@ -1,7 +1,7 @@
 #include "filebytes.h"
 #include "scriptedprompts.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "table/recoverycopy.h"
 #include "table/tablefile.h"
 #include "table/tablemodel.h"
@@ -18,7 +18,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using velmora::principal;
+using velmora::MainWindow;
 using velmora::RecoveryCopy;
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 enum { Restore, Discard };
 enum { Save, DontSave, Cancel };
 
-QAction *action(const principal &window, const QString &name) {
+QAction *action(const MainWindow &window, const QString &name) {
     return window.findChild<QAction *>(name);
 }
 
@@ -39,8 +39,8 @@ struct Fixture {
     QString recovery() const { return dir.filePath(u"recovery"_s); }
     QString copy(const QString &stem) const { return recovery() + u'/' + stem; }
 
-    std::unique_ptr<principal> start() {
-        auto window = std::make_unique<principal>(dir.path(), prompts);
+    std::unique_ptr<MainWindow> start() {
+        auto window = std::make_unique<MainWindow>(dir.path(), prompts);
         window->keepRecoveryCopies(recovery());
         window->recoveryCopy()->setIntervalMs(0);
         return window;
@@ -56,13 +56,13 @@ struct Fixture {
     }
 };
 
-void addColumn(principal &window, ScriptedPrompts &prompts, const QString &title) {
+void addColumn(MainWindow &window, ScriptedPrompts &prompts, const QString &title) {
     prompts.inputAnswers = {title};
     action(window, u"newcolumn"_s)->trigger();
 }
 
 // Waits for the copy under way, if any, and the next one.
-bool waitForCopy(principal &window) {
+bool waitForCopy(MainWindow &window) {
     QSignalSpy written(window.recoveryCopy(), &RecoveryCopy::written);
     return written.wait(5000) && written.last().at(0).toBool();
 }

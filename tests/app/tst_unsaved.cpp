@@ -1,7 +1,7 @@
 #include "filebytes.h"
 #include "scriptedprompts.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "editing/columntypemenu.h"
 #include "editing/editcommands.h"
 #include "table/tablemodel.h"
@@ -21,13 +21,13 @@
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
-using velmora::principal;
+using velmora::MainWindow;
 
 namespace {
 
 enum Answer { Save, DontSave, Cancel };
 
-QAction *action(const principal &window, const QString &name) {
+QAction *action(const MainWindow &window, const QString &name) {
     return window.findChild<QAction *>(name);
 }
 
@@ -35,11 +35,11 @@ QAction *action(const principal &window, const QString &name) {
 struct Fixture {
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    std::unique_ptr<principal> window;
+    std::unique_ptr<MainWindow> window;
 
     Fixture() {
         filebytes::write(path(u"other.vmd"_s), "Name\t\r\nZed\t\r\n");
-        window = std::make_unique<principal>(dir.path(), prompts);
+        window = std::make_unique<MainWindow>(dir.path(), prompts);
     }
     QString path(const QString &name) const { return dir.filePath(name); }
     const velmora::Table &table() const { return window->listView()->tableModel()->table(); }
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
 void TestUnsaved::cleanPointFollowsSavesUndoAndRedo() {
     Fixture f;
-    principal &window = *f.window;
+    MainWindow &window = *f.window;
     QVERIFY(!window.isWindowModified());
     f.addColumn();
     QVERIFY(window.isWindowModified());
@@ -118,7 +118,7 @@ void TestUnsaved::cleanPointFollowsSavesUndoAndRedo() {
 
 void TestUnsaved::undoAndRedoFromTheMenuAndTheKeys() {
     Fixture f;
-    principal &window = *f.window;
+    MainWindow &window = *f.window;
     QAction *undo = action(window, u"undo"_s);
     QAction *redo = action(window, u"redo"_s);
     QCOMPARE(undo->text(), u"Undo"_s);
@@ -187,7 +187,7 @@ void TestUnsaved::droppingCommandsAsk() {
     QFETCH(bool, goesOn);
 
     Fixture f;
-    principal &window = *f.window;
+    MainWindow &window = *f.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (changed)
@@ -258,7 +258,7 @@ void TestUnsaved::droppingCommandsAsk() {
 void TestUnsaved::saveGoesToTheTablesFile() {
     // A table with a file saves there without a dialog, then the command goes on.
     Fixture f;
-    principal &window = *f.window;
+    MainWindow &window = *f.window;
     f.prompts.fileAnswers = {f.path(u"other.vmd"_s)};
     action(window, u"opentable"_s)->trigger();
     f.addColumn();
@@ -274,7 +274,7 @@ void TestUnsaved::saveGoesToTheTablesFile() {
 
 void TestUnsaved::confirmingWithoutAChangeIsNoStep() {
     Fixture f;
-    principal &window = *f.window;
+    MainWindow &window = *f.window;
     velmora::TableModel &model = *window.listView()->tableModel();
     model.addColumn(u"Name"_s);
     model.addEntry({u"1"_s});

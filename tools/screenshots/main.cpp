@@ -5,7 +5,7 @@
 
 #include "about/aboutdialog.h"
 #include "about/programicon.h"
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "editing/deletecolumndialog.h"
 #include "editing/editcolumndialog.h"
 #include "editing/entrydialog.h"
@@ -100,7 +100,7 @@ template <typename T> T *child(const QWidget &parent, const QString &name) {
     return found;
 }
 
-void takeMainWindow(principal &window, Camera &camera) {
+void takeMainWindow(MainWindow &window, Camera &camera) {
     window.resize(720, 440);
     TableView *view = window.listView();
     // As a user would widen the columns to their texts, with a little room to spare.
@@ -117,7 +117,7 @@ void takeMainWindow(principal &window, Camera &camera) {
     edit->hide();
 }
 
-void takeDialogs(principal &window, Camera &camera) {
+void takeDialogs(MainWindow &window, Camera &camera) {
     WindowContext &context = window.context();
     {
         EntryDialog dialog(context, EntryDialog::Mode::Edit, window.listView()->selectedEntry());
@@ -155,7 +155,7 @@ void takeDialogs(principal &window, Camera &camera) {
     }
 }
 
-void printPages(principal &window, Camera &camera) {
+void printPages(MainWindow &window, Camera &camera) {
     // The pages Print table makes, on A4 with half-inch margins, as its PDF fallback does.
     const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                              QMarginsF(36, 36, 36, 36));
@@ -191,7 +191,7 @@ int main(int argc, char *argv[]) {
     Camera camera(args[2]);
 
     NoPrompts prompts;
-    principal window(args[0], prompts);
+    MainWindow window(args[0], prompts);
     window.showAtStart();
     window.openTableFile(args[1]);
     if (window.context().model->table().entryCount() == 0) {

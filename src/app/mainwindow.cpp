@@ -1,4 +1,4 @@
-#include "principal.h"
+#include "mainwindow.h"
 
 #include "about/aboutdialog.h"
 #include "editing/clipboardcommands.h"
@@ -74,7 +74,7 @@ QString droppedFile(const QMimeData *data) {
 
 } // namespace
 
-principal::principal(const QString &programFolder, Prompts &prompts, QWidget *parent)
+MainWindow::MainWindow(const QString &programFolder, Prompts &prompts, QWidget *parent)
     : QMainWindow(parent), m_paths(ProgramPaths::forFolder(programFolder)), m_prompts(prompts) {
     buildWindow();
     m_context.listView = m_listView;
@@ -93,7 +93,7 @@ principal::principal(const QString &programFolder, Prompts &prompts, QWidget *pa
     startUp();
 }
 
-principal::~principal() {
+MainWindow::~MainWindow() {
     // The history empties itself as it goes, after the menus it would update and
     // before the recovery copy, which must not take that for a save.
     m_model->history().disconnect();
@@ -101,7 +101,7 @@ principal::~principal() {
     delete m_options.data();
 }
 
-void principal::buildWindow() {
+void MainWindow::buildWindow() {
     setObjectName(u"principal"_s);
     // The change marker shows while the table differs from its clean point.
     setWindowTitle(fixedtexts::programTitle.toString() + u"[*]"_s);
@@ -126,16 +126,16 @@ void principal::buildWindow() {
     resize(designWidth, designHeight + menuBar()->sizeHint().height());
 }
 
-void principal::wireMenu() {
+void MainWindow::wireMenu() {
     const std::pair<QStringView, std::function<void()>> handlers[] = {
         {u"newtable", [this] { m_files->newTable(); }},
         {u"opentable", [this] { m_files->openTable(); }},
         {u"savetable", [this] { m_files->saveTable(); }},
         {u"savetableas", [this] { m_files->saveTableAs(); }},
-        {u"printtable", [this] { printtable_Click(); }},
+        {u"printtable", [this] { printTable(); }},
         {u"printpreview",
          [this] { previewTablePrint(*m_listView, m_prompts, m_context.strings()); }},
-        {u"closebtn", [this] { closebtn_Click(); }},
+        {u"closebtn", [this] { closeWithoutSaving(); }},
         {u"undo", [this] { m_model->history().undo(); }},
         {u"redo", [this] { m_model->history().redo(); }},
         {u"newcolumn", [this] { m_edit->addColumn(); }},
@@ -153,8 +153,8 @@ void principal::wireMenu() {
         {u"deleteall", [this] { m_edit->deleteAllEntries(); }},
         {u"findbtn", [this] { m_find->find(); }},
         {u"replacebtn", [this] { m_find->replace(); }},
-        {u"optionsbtn", [this] { optionsbtn_Click(); }},
-        {u"aboutbtn", [this] { aboutbtn_Click(); }},
+        {u"optionsbtn", [this] { showOptions(); }},
+        {u"aboutbtn", [this] { showAbout(); }},
         {u"officialsite", [this] { openOfficialSite(m_prompts, m_context.strings()); }},
         {u"manual", [this] { openManual(); }},
     };
@@ -175,15 +175,15 @@ void principal::wireMenu() {
         addAction(walk);
         connect(walk, &QAction::triggered, m_find, step);
     }
-    connect(m_model, &TableModel::countsChanged, this, &principal::showCounts);
-    connect(m_model, &TableModel::countsChanged, this, &principal::showClipboardCommands);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &principal::showClipboardCommands);
+    connect(m_model, &TableModel::countsChanged, this, &MainWindow::showCounts);
+    connect(m_model, &TableModel::countsChanged, this, &MainWindow::showClipboardCommands);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindow::showClipboardCommands);
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &principal::showClipboardCommands);
+            &MainWindow::showClipboardCommands);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            &principal::showClipboardCommands);
+            &MainWindow::showClipboardCommands);
     showClipboardCommands();
-    connect(m_files, &FileCommands::currentFileChanged, this, &principal::showCurrentFile);
+    connect(m_files, &FileCommands::currentFileChanged, this, &MainWindow::showCurrentFile);
     const QUndoStack &history = m_model->history();
     connect(&history, &QUndoStack::indexChanged, this, [this] {
         m_answeredForSession = false;
@@ -191,10 +191,10 @@ void principal::wireMenu() {
     });
     connect(&history, &QUndoStack::cleanChanged, this,
             [this](bool clean) { setWindowModified(!clean); });
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &principal::commitData);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
 }
 
-void principal::startUp() {
+void MainWindow::startUp() {
     // Nothing here reports or stops: a setting that cannot be used leaves its target
     // as designed, and a missing language file gives the built-in texts.
     applySettings(Settings::read(m_paths.settingsReadFile), *this, *m_listView, m_fields);
@@ -204,7 +204,7 @@ void principal::startUp() {
     showCounts();
 }
 
-void principal::applyTexts() {
+void MainWindow::applyTexts() {
     const StringTable strings = m_context.strings();
     applyMenuTitles(*this, strings);
     for (QStringView key : KeptTexts::keys)
@@ -217,7 +217,7 @@ void principal::applyTexts() {
     m_panels->setText(PathPanel, m_files->pathPanelText());
 }
 
-void principal::runLanguageCheck() {
+void MainWindow::runLanguageCheck() {
     switch (checkLanguageFile(m_context.languagesFolder(), m_fields.languageName)) {
     case LanguageFileState::Present:
         makeOptionsDialog();
@@ -232,7 +232,7 @@ void principal::runLanguageCheck() {
     }
 }
 
-void principal::showAtStart() {
+void MainWindow::showAtStart() {
     // Centre the normal geometry, then show in the state the settings gave. A
     // minimised window is shown minimised straight away: set back to normal first,
     // it would flash up and could stay normal.
@@ -256,7 +256,7 @@ void principal::showAtStart() {
     show();
 }
 
-void principal::changeEvent(QEvent *event) {
+void MainWindow::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || isMinimized() || m_keepMinimised.hasExpired())
         return;
@@ -264,7 +264,7 @@ void principal::changeEvent(QEvent *event) {
     QTimer::singleShot(0, this, &QWidget::showMinimized);
 }
 
-bool principal::event(QEvent *event) {
+bool MainWindow::event(QEvent *event) {
     // Input means the user has the window up: leave it as it is.
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -278,12 +278,12 @@ bool principal::event(QEvent *event) {
     return QMainWindow::event(event);
 }
 
-void principal::openTableFile(const QString &path) {
+void MainWindow::openTableFile(const QString &path) {
     if (m_files->mayDropChanges())
         m_files->openFile(QFileInfo(path).absoluteFilePath());
 }
 
-void principal::keepRecoveryCopies(const QString &folder) {
+void MainWindow::keepRecoveryCopies(const QString &folder) {
     m_recovery = new RecoveryCopy(*m_model, folder, this);
     offerLeftBehindCopy();
     m_recovery->setOrigin(m_files->filePath());
@@ -303,7 +303,7 @@ void principal::keepRecoveryCopies(const QString &folder) {
         m_recovery->noteChange();
 }
 
-void principal::offerLeftBehindCopy() {
+void MainWindow::offerLeftBehindCopy() {
     const std::optional<RecoveryCopy::LeftBehind> copy = m_recovery->findLeftBehind();
     if (!copy)
         return;
@@ -337,26 +337,26 @@ void principal::offerLeftBehindCopy() {
     m_listView->selectEntry(0);
 }
 
-void principal::showCounts() {
+void MainWindow::showCounts() {
     m_panels->setText(ColumnsPanel, m_kept.text(key::columnsamount) + u' ' +
                                         QString::number(m_model->table().columnCount()));
     m_panels->setText(EntriesPanel, m_kept.text(key::entriesamount) + u' ' +
                                         QString::number(m_model->table().entryCount()));
 }
 
-void principal::showCurrentFile() {
+void MainWindow::showCurrentFile() {
     m_panels->setText(PathPanel, m_files->pathPanelText());
     showFileName();
 }
 
-void principal::showFileName() {
+void MainWindow::showFileName() {
     const QString name = m_files->namePanelText();
     m_panels->setText(NamePanel, name);
     // Screen readers name the table by its file, as the status bar does.
     m_listView->setAccessibleName(name);
 }
 
-void principal::showHistorySteps() {
+void MainWindow::showHistorySteps() {
     const QUndoStack &history = m_model->history();
     const auto show = [this](QStringView name, QStringView captionKey, bool enabled,
                              const QString &stepKey) {
@@ -369,7 +369,7 @@ void principal::showHistorySteps() {
     show(u"redo", key::redo_menu, history.canRedo(), history.redoText());
 }
 
-void principal::showClipboardCommands() {
+void MainWindow::showClipboardCommands() {
     const bool selected = m_clipboard->canCopy();
     for (QStringView name : {u"cutbtn", u"copybtn", u"copywithtitlesbtn"})
         menuAction(*this, name)->setEnabled(selected);
@@ -377,7 +377,7 @@ void principal::showClipboardCommands() {
     menuAction(*this, u"selectallbtn")->setEnabled(m_model->rowCount() > 0);
 }
 
-void principal::commitData(QSessionManager &manager) {
+void MainWindow::commitData(QSessionManager &manager) {
     // The desktop session is ending: the same question as the close box.
     if (manager.allowsInteraction()) {
         m_answeredForSession = m_files->mayDropChanges();
@@ -387,13 +387,13 @@ void principal::commitData(QSessionManager &manager) {
     }
 }
 
-void principal::writeSettings() {
+void MainWindow::writeSettings() {
     // Write failures are lost silently: the program ends either way.
     QDir().mkpath(QFileInfo(m_paths.settingsWriteFile).absolutePath());
     currentSettings(*this, *m_listView, m_fields).write(m_paths.settingsWriteFile);
 }
 
-void principal::closeEvent(QCloseEvent *event) {
+void MainWindow::closeEvent(QCloseEvent *event) {
     // At the end of a session the windows close after the question was answered.
     if (!m_answeredForSession && !m_files->mayDropChanges()) {
         event->ignore();
@@ -405,18 +405,18 @@ void principal::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
-void principal::closebtn_Click() {
+void MainWindow::closeWithoutSaving() {
     // Ends the program without storing what changed since start-up.
     m_writeSettingsOnClose = false;
     close();
 }
 
-void principal::makeOptionsDialog() {
+void MainWindow::makeOptionsDialog() {
     m_options = new OptionsDialog(m_context, this);
-    connect(m_options, &OptionsDialog::restartRequested, this, &principal::offerRestart);
+    connect(m_options, &OptionsDialog::restartRequested, this, &MainWindow::offerRestart);
 }
 
-void principal::optionsbtn_Click() {
+void MainWindow::showOptions() {
     if (!m_options)
         makeOptionsDialog();
     m_options->exec();
@@ -426,7 +426,7 @@ void principal::optionsbtn_Click() {
         restart();
 }
 
-void principal::offerRestart() {
+void MainWindow::offerRestart() {
     const int answer =
         m_prompts.messageBox(m_context.strings().text(key::restart_msgbox), msgbox::confirmation);
     if (answer != msgbox::resultYes)
@@ -437,7 +437,7 @@ void principal::offerRestart() {
         m_options->accept();
 }
 
-void principal::restart() {
+void MainWindow::restart() {
     // Closing stores the settings; the new program reads them, in the new language,
     // and opens the table's file again.
     if (!close())
@@ -451,26 +451,26 @@ void principal::restart() {
         QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
 }
 
-void principal::openManual() {
+void MainWindow::openManual() {
     if (!m_paths.manualFile.isEmpty())
         openInBrowser(QUrl::fromLocalFile(m_paths.manualFile), m_prompts, m_context.strings());
 }
 
-void principal::printtable_Click() {
+void MainWindow::printTable() {
     printTableView(*m_listView, m_prompts, m_context.strings());
 }
 
-void principal::aboutbtn_Click() {
+void MainWindow::showAbout() {
     AboutDialog dialog(m_context.strings(), m_prompts, this);
     dialog.exec();
 }
 
-void principal::dragEnterEvent(QDragEnterEvent *event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
     if (!droppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
-void principal::dropEvent(QDropEvent *event) {
+void MainWindow::dropEvent(QDropEvent *event) {
     const QString path = droppedFile(event->mimeData());
     if (path.isEmpty())
         return;

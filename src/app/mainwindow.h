@@ -32,13 +32,13 @@ class TableView;
 // `StatusBar1`, the hidden fields and the kept texts. Building it runs the start-up
 // (settings, texts, panels, language-file check); closing it writes the settings.
 // It only wires its menu items to the commands that hold their logic.
-class principal : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     // `programFolder` is where the settings and language files are looked for.
-    principal(const QString &programFolder, Prompts &prompts, QWidget *parent = nullptr);
-    ~principal() override;
+    MainWindow(const QString &programFolder, Prompts &prompts, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Shows the window for the first time, centred, in the state the settings gave.
     void showAtStart();
@@ -95,15 +95,15 @@ private:
     void offerLeftBehindCopy();
 
     // Menu handlers that are the window's own; the rest go straight to commands.
-    void closebtn_Click();
-    void optionsbtn_Click();
+    void closeWithoutSaving();
+    void showOptions();
     void makeOptionsDialog();
     // The language notice was clicked: asks, then restarts once Options has closed.
     void offerRestart();
     void restart();
     void openManual();
-    void printtable_Click();
-    void aboutbtn_Click();
+    void printTable();
+    void showAbout();
 
     ProgramPaths m_paths;
     Prompts &m_prompts;

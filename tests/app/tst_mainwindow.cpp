@@ -2,7 +2,7 @@
 #include "scriptedprompts.h"
 #include "urlcatcher.h"
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "app/statuspanels.h"
 #include "editing/editcommands.h"
 #include "settings/colorpalette.h"
@@ -31,18 +31,18 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using velmora::principal;
+using velmora::MainWindow;
 
 namespace {
 
 using Folder = ProgramFolder;
 
-QAction *action(const principal &window, const QString &name) {
+QAction *action(const MainWindow &window, const QString &name) {
     return window.findChild<QAction *>(name);
 }
 
 // Each menu's name and its items as "name|shortcut|caption" or "name|-" for a separator.
-QStringList menuLayout(const principal &window) {
+QStringList menuLayout(const MainWindow &window) {
     QStringList out;
     for (QAction *top : window.menuBar()->actions()) {
         QMenu *menu = top->menu();
@@ -96,7 +96,7 @@ void TestPrincipal::minimisedStartStaysMinimised() {
     Folder folder;
     folder.write(u"config.ini"_s, "[Data]\r\nState=1\r\n");
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     window.showAtStart();
     QVERIFY(window.isVisible());
     // What the window system says once the window is up is what counts.
@@ -138,7 +138,7 @@ void TestPrincipal::countsShowWholeInANarrowWindow() {
     bytes += QByteArray("x\t\r\n").repeated(1000000);
     folder.write(deep + u"/table.vmd"_s, bytes);
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.openTableFile(folder.path(deep + u"/table.vmd"_s));
@@ -178,7 +178,7 @@ void TestPrincipal::manualOpensWhereItIsInstalled() {
     if (!manual.isEmpty())
         folder.write(manual, "<html></html>");
     ScriptedPrompts prompts;
-    principal window(folder.path(u"bin"_s), prompts);
+    MainWindow window(folder.path(u"bin"_s), prompts);
     QAction *item = action(window, u"manual"_s);
     QCOMPARE(item->isVisible(), !manual.isEmpty());
     if (manual.isEmpty())
@@ -209,7 +209,7 @@ void TestPrincipal::languageNoticeOffersARestart() {
     folder.write(u"t.vmd"_s, "Name\t\r\nAnn\t\r\n");
     ScriptedPrompts prompts;
     prompts.messageAnswers = {answer};
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     QList<QStringList> restarts;
     window.setRestarter([&](const QStringList &arguments) { restarts.append(arguments); });
     window.show();
@@ -244,7 +244,7 @@ void TestPrincipal::languageNoticeOffersARestart() {
 void TestPrincipal::firstStartShowsTheDefaults() {
     Folder folder;
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
 
     // Qt's change marker: the title reads "Velmora" while the table is unchanged.
     QCOMPARE(window.windowTitle(), u"Velmora[*]"_s);
@@ -331,7 +331,7 @@ void TestPrincipal::shutdownWritesTheSettingsAndTheNextStartRestoresThem() {
     Folder folder;
     ScriptedPrompts prompts;
     {
-        principal window(folder.dir.path(), prompts);
+        MainWindow window(folder.dir.path(), prompts);
         window.close();
     }
     QCOMPARE(folder.settingsLines(),
@@ -342,7 +342,7 @@ void TestPrincipal::shutdownWritesTheSettingsAndTheNextStartRestoresThem() {
     const qint32 blue = velmora::colorPalette[4].background;
     const qint32 black = velmora::colorPalette[1].text;
     {
-        principal window(folder.dir.path(), prompts);
+        MainWindow window(folder.dir.path(), prompts);
         window.listView()->setBackColor(blue);
         window.listView()->setForeColor(black);
         window.listView()->setGridLines(false);
@@ -357,7 +357,7 @@ void TestPrincipal::shutdownWritesTheSettingsAndTheNextStartRestoresThem() {
     }
     QVERIFY(folder.settingsLines().contains(u"Font=-2147483630"_s));
 
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     const velmora::TableView *view = window.listView();
     QCOMPARE(view->backColor(), blue);
     QCOMPARE(view->foreColor(), black);
@@ -376,7 +376,7 @@ void TestPrincipal::closeCommandWritesNothing() {
     Folder folder;
     ScriptedPrompts prompts;
     {
-        principal window(folder.dir.path(), prompts);
+        MainWindow window(folder.dir.path(), prompts);
         window.show();
         window.listView()->setBackColor(velmora::colorPalette[5].background);
         action(window, u"closebtn"_s)->trigger();
@@ -387,7 +387,7 @@ void TestPrincipal::closeCommandWritesNothing() {
     const QByteArray stored = "[Data]\r\nBackground=12648447\r\n";
     folder.write(u"config.ini"_s, stored);
     {
-        principal window(folder.dir.path(), prompts);
+        MainWindow window(folder.dir.path(), prompts);
         QCOMPARE(window.listView()->backColor(), 12648447);
         window.listView()->setBackColor(velmora::colorPalette[5].background);
         action(window, u"closebtn"_s)->trigger();
@@ -428,7 +428,7 @@ void TestPrincipal::unusableSettingsLeaveTheirTargets() {
     Folder folder;
     folder.write(u"config.ini"_s, settings);
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
 
     const Qt::WindowStates states[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
     QCOMPARE(window.windowState(), states[state]);
@@ -460,7 +460,7 @@ void TestPrincipal::languageFileWithMissingAndEmptyKeys() {
                                              "newtabletitle=Neue Tabelle\r\n"
                                              "savetableastitle_comdialog=Speichern unter\r\n");
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
 
     const QStringList layout = menuLayout(window);
     QVERIFY(layout.contains(u"file|&Datei"_s));
@@ -507,7 +507,7 @@ void TestPrincipal::languageCheckPreparesTheOptionsDialog() {
     if (withFile)
         folder.write(u"Languages/"_s + language + u".lng"_s, "[Data]\r\n");
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     window.show();
     QCOMPARE(window.optionsDialog() != nullptr, dialogMade);
     if (dialogMade)
@@ -518,7 +518,7 @@ void TestPrincipal::optionsCommandShowsTheHiddenDialogAndThenDestroysIt() {
     Folder folder;
     folder.write(u"config.ini"_s, "[Data]\r\nLanguage=Deutsch\r\n");
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     window.show();
     QPointer<velmora::OptionsDialog> hidden = window.optionsDialog();
     QVERIFY(hidden);
@@ -561,20 +561,20 @@ void TestPrincipal::installedProgramFindsItsLanguagesUnderShare() {
     folder.write(u"share/velmora/Languages/Deutsch.lng"_s, "[Data]\r\nfile_menu=Datei\r\n");
     ScriptedPrompts prompts;
     {
-        principal window(folder.path(u"bin"_s), prompts);
+        MainWindow window(folder.path(u"bin"_s), prompts);
         QVERIFY(menuLayout(window).contains(u"file|Datei"_s));
         QVERIFY(window.optionsDialog()); // the file was found: the dialog is made, unmarked
         QCOMPARE(window.context().strings().text(velmora::key::file_menu), u"Datei"_s);
     }
     folder.write(u"bin/Languages/Deutsch.lng"_s, "[Data]\r\nfile_menu=Beside\r\n");
-    principal window(folder.path(u"bin"_s), prompts);
+    MainWindow window(folder.path(u"bin"_s), prompts);
     QVERIFY(menuLayout(window).contains(u"file|Beside"_s));
 }
 
 void TestPrincipal::countsFollowEveryChange() {
     Folder folder;
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     velmora::TableModel *model = window.listView()->tableModel();
 
     for (int c = 0; c < 3; ++c)
@@ -624,7 +624,7 @@ void TestPrincipal::shortcutsReachTheirCommandsFromTheTable() {
 
     Folder folder;
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     window.editCommands().setDialogRunner([](QDialog &) {});
     velmora::TableModel *model = window.listView()->tableModel();
     model->addColumn(u"Name"_s);
@@ -649,7 +649,7 @@ void TestPrincipal::droppedFileOpensLikeOpenTable() {
     Folder folder;
     folder.write(u"t.vmd"_s, "Name\tPhone\t\r\nAnn\t555\t\r\nBob\t\t\r\n");
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(folder.path(u"t.vmd"_s))});
@@ -677,7 +677,7 @@ void TestPrincipal::droppedFileOpensLikeOpenTable() {
 void TestPrincipal::viewFillsTheWindow() {
     Folder folder;
     ScriptedPrompts prompts;
-    principal window(folder.dir.path(), prompts);
+    MainWindow window(folder.dir.path(), prompts);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const QSize size : {QSize(700, 500), QSize(320, 240)}) {
@@ -689,4 +689,4 @@ void TestPrincipal::viewFillsTheWindow() {
 }
 
 QTEST_MAIN(TestPrincipal)
-#include "tst_principal.moc"
+#include "tst_mainwindow.moc"
