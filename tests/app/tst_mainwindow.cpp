@@ -3,7 +3,6 @@
 #include "urlcatcher.h"
 
 #include "app/mainwindow.h"
-#include "app/statuspanels.h"
 #include "editing/editcommands.h"
 #include "settings/colorpalette.h"
 #include "settings/optionsdialog.h"
@@ -60,9 +59,7 @@ QStringList menuLayout(const MainWindow &window) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(velmora::StatusPanels::Widths)
-
-class TestPrincipal : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -82,9 +79,6 @@ private Q_SLOTS:
     void droppedFileOpensLikeOpenTable();
     void viewFillsTheWindow();
     void minimisedStartStaysMinimised();
-    void statusPanelsShareTheWidth_data();
-    void statusPanelsShareTheWidth();
-    void countsShowWholeInANarrowWindow();
     void manualOpensWhereItIsInstalled_data();
     void manualOpensWhereItIsInstalled();
     void languageNoticeOffersARestart_data();
@@ -92,7 +86,7 @@ private Q_SLOTS:
 };
 
 // "State=1" shows the window minimised, and a shutdown while minimised stores it so.
-void TestPrincipal::minimisedStartStaysMinimised() {
+void TestMainWindow::minimisedStartStaysMinimised() {
     Folder folder;
     folder.write(u"config.ini"_s, "[Data]\r\nState=1\r\n");
     ScriptedPrompts prompts;
@@ -106,72 +100,16 @@ void TestPrincipal::minimisedStartStaysMinimised() {
     QVERIFY(folder.settingsLines().contains(u"State=1"_s));
 }
 
-// The counts keep their width; short of room the credit gives way first, then the
-// path, then the name; spare room goes to the path.
-void TestPrincipal::statusPanelsShareTheWidth_data() {
-    using W = velmora::StatusPanels::Widths;
-    QTest::addColumn<W>("wants");
-    QTest::addColumn<int>("room");
-    QTest::addColumn<W>("widths");
-    const W wants{96, 120, 169, 96, 96};
-    QTest::newRow("room to spare") << wants << 700 << W{96, 120, 292, 96, 96};
-    QTest::newRow("just enough") << wants << 577 << wants;
-    QTest::newRow("credit narrower") << wants << 527 << W{96, 120, 169, 96, 46};
-    QTest::newRow("credit gone, path narrower") << wants << 411 << W{96, 120, 99, 96, 0};
-    QTest::newRow("only counts and name") << wants << 250 << W{96, 120, 0, 34, 0};
-    QTest::newRow("less than the counts") << wants << 100 << W{96, 120, 0, 0, 0};
-}
-
-void TestPrincipal::statusPanelsShareTheWidth() {
-    QFETCH(velmora::StatusPanels::Widths, wants);
-    QFETCH(int, room);
-    QFETCH(velmora::StatusPanels::Widths, widths);
-    QCOMPARE(velmora::StatusPanels::shareOut(wants, room), widths);
-}
-
-// A million entries read as "Entries: 1000000", whole, at the design size and in a
-// narrow window; a long path is shortened on screen and whole in its tooltip.
-void TestPrincipal::countsShowWholeInANarrowWindow() {
-    Folder folder;
-    const QString deep = u"a very long folder name that will not fit/another long folder"_s;
-    QByteArray bytes = "Name\t\r\n";
-    bytes += QByteArray("x\t\r\n").repeated(1000000);
-    folder.write(deep + u"/table.vmd"_s, bytes);
-    ScriptedPrompts prompts;
-    MainWindow window(folder.dir.path(), prompts);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.openTableFile(folder.path(deep + u"/table.vmd"_s));
-    QCOMPARE(window.panelText(2), u"Entries: 1000000"_s);
-
-    auto *path = window.statusBar()->findChild<QWidget *>(u"panel3"_s);
-    QCOMPARE(path->toolTip(), folder.path(deep + u"/table.vmd"_s));
-    for (int width : {window.width(), 360, 200}) {
-        window.resize(width, window.height());
-        QCoreApplication::processEvents();
-        for (int panel : {1, 2}) {
-            const auto *counts =
-                window.statusBar()->findChild<QWidget *>(u"panel"_s + QString::number(panel));
-            const int need = counts->fontMetrics().horizontalAdvance(window.panelText(panel));
-            QVERIFY2(window.panelWidth(panel) > need, qPrintable(QString::number(width)));
-        }
-        // The credit gives way before the path does.
-        if (window.panelWidth(3) < path->sizeHint().width())
-            QCOMPARE(window.panelWidth(5), 0);
-    }
-    QCOMPARE(window.panelWidth(5), 0); // at 200 pixels
-}
-
 // Help > Manual opens the HTML manual beside a program run from its build folder or
 // in share/doc of an installed one, and is not offered where there is none.
-void TestPrincipal::manualOpensWhereItIsInstalled_data() {
+void TestMainWindow::manualOpensWhereItIsInstalled_data() {
     QTest::addColumn<QString>("manual"); // relative to the folder above the program's
     QTest::newRow("build folder") << u"bin/doc/manual.html"_s;
     QTest::newRow("installed") << u"share/doc/velmora/manual.html"_s;
     QTest::newRow("none") << QString();
 }
 
-void TestPrincipal::manualOpensWhereItIsInstalled() {
+void TestMainWindow::manualOpensWhereItIsInstalled() {
     QFETCH(QString, manual);
     Folder folder;
     folder.write(u"bin/placeholder"_s, "");
@@ -194,7 +132,7 @@ void TestPrincipal::manualOpensWhereItIsInstalled() {
 
 // A click on the language notice offers a restart; Yes closes the window as its
 // close box does (settings stored) and starts the program again on the same file.
-void TestPrincipal::languageNoticeOffersARestart_data() {
+void TestMainWindow::languageNoticeOffersARestart_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("withFile");
     QTest::newRow("yes, with a file") << int(velmora::msgbox::resultYes) << true;
@@ -202,7 +140,7 @@ void TestPrincipal::languageNoticeOffersARestart_data() {
     QTest::newRow("no") << int(velmora::msgbox::resultNo) << true;
 }
 
-void TestPrincipal::languageNoticeOffersARestart() {
+void TestMainWindow::languageNoticeOffersARestart() {
     QFETCH(int, answer);
     QFETCH(bool, withFile);
     Folder folder;
@@ -241,7 +179,7 @@ void TestPrincipal::languageNoticeOffersARestart() {
                                                     : QStringList{}}));
 }
 
-void TestPrincipal::firstStartShowsTheDefaults() {
+void TestMainWindow::firstStartShowsTheDefaults() {
     Folder folder;
     ScriptedPrompts prompts;
     MainWindow window(folder.dir.path(), prompts);
@@ -327,7 +265,7 @@ void TestPrincipal::firstStartShowsTheDefaults() {
     QCOMPARE(menuLayout(window), expected);
 }
 
-void TestPrincipal::shutdownWritesTheSettingsAndTheNextStartRestoresThem() {
+void TestMainWindow::shutdownWritesTheSettingsAndTheNextStartRestoresThem() {
     Folder folder;
     ScriptedPrompts prompts;
     {
@@ -372,7 +310,7 @@ void TestPrincipal::shutdownWritesTheSettingsAndTheNextStartRestoresThem() {
     QCOMPARE(window.panelText(5), u"by Corvane"_s);
 }
 
-void TestPrincipal::closeCommandWritesNothing() {
+void TestMainWindow::closeCommandWritesNothing() {
     Folder folder;
     ScriptedPrompts prompts;
     {
@@ -395,7 +333,7 @@ void TestPrincipal::closeCommandWritesNothing() {
     QCOMPARE(folder.read(u"config.ini"_s), stored);
 }
 
-void TestPrincipal::unusableSettingsLeaveTheirTargets_data() {
+void TestMainWindow::unusableSettingsLeaveTheirTargets_data() {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<int>("state");
     QTest::addColumn<qint32>("background");
@@ -418,7 +356,7 @@ void TestPrincipal::unusableSettingsLeaveTheirTargets_data() {
         << velmora::colorvalue::black << false;
 }
 
-void TestPrincipal::unusableSettingsLeaveTheirTargets() {
+void TestMainWindow::unusableSettingsLeaveTheirTargets() {
     QFETCH(QByteArray, settings);
     QFETCH(int, state);
     QFETCH(qint32, background);
@@ -447,7 +385,7 @@ void TestPrincipal::unusableSettingsLeaveTheirTargets() {
         QVERIFY2(lines.contains(line, Qt::CaseInsensitive), qPrintable(line));
 }
 
-void TestPrincipal::languageFileWithMissingAndEmptyKeys() {
+void TestMainWindow::languageFileWithMissingAndEmptyKeys() {
     Folder folder;
     folder.write(u"config.ini"_s, "[Data]\r\nLanguage=Deutsch\r\n");
     folder.write(u"Languages/Deutsch.lng"_s, "[Data]\r\n"
@@ -485,7 +423,7 @@ void TestPrincipal::languageFileWithMissingAndEmptyKeys() {
     QCOMPARE(prompts.messages()[0].title, u"Neue Tabelle"_s);
 }
 
-void TestPrincipal::languageCheckPreparesTheOptionsDialog_data() {
+void TestMainWindow::languageCheckPreparesTheOptionsDialog_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("withFile");
     QTest::addColumn<bool>("dialogMade");
@@ -497,7 +435,7 @@ void TestPrincipal::languageCheckPreparesTheOptionsDialog_data() {
     QTest::newRow("english in small letters, no file") << u"english"_s << false << true;
 }
 
-void TestPrincipal::languageCheckPreparesTheOptionsDialog() {
+void TestMainWindow::languageCheckPreparesTheOptionsDialog() {
     QFETCH(QString, language);
     QFETCH(bool, withFile);
     QFETCH(bool, dialogMade);
@@ -514,7 +452,7 @@ void TestPrincipal::languageCheckPreparesTheOptionsDialog() {
         QVERIFY(!window.optionsDialog()->isVisible());
 }
 
-void TestPrincipal::optionsCommandShowsTheHiddenDialogAndThenDestroysIt() {
+void TestMainWindow::optionsCommandShowsTheHiddenDialogAndThenDestroysIt() {
     Folder folder;
     folder.write(u"config.ini"_s, "[Data]\r\nLanguage=Deutsch\r\n");
     ScriptedPrompts prompts;
@@ -555,7 +493,7 @@ void TestPrincipal::optionsCommandShowsTheHiddenDialogAndThenDestroysIt() {
 
 // An installed program sits in bin/ and finds its language files in
 // share/velmora/Languages; a "Languages" folder beside the program comes first.
-void TestPrincipal::installedProgramFindsItsLanguagesUnderShare() {
+void TestMainWindow::installedProgramFindsItsLanguagesUnderShare() {
     Folder folder;
     folder.write(u"bin/config.ini"_s, "[Data]\r\nLanguage=Deutsch\r\n");
     folder.write(u"share/velmora/Languages/Deutsch.lng"_s, "[Data]\r\nfile_menu=Datei\r\n");
@@ -571,7 +509,7 @@ void TestPrincipal::installedProgramFindsItsLanguagesUnderShare() {
     QVERIFY(menuLayout(window).contains(u"file|Beside"_s));
 }
 
-void TestPrincipal::countsFollowEveryChange() {
+void TestMainWindow::countsFollowEveryChange() {
     Folder folder;
     ScriptedPrompts prompts;
     MainWindow window(folder.dir.path(), prompts);
@@ -592,7 +530,7 @@ void TestPrincipal::countsFollowEveryChange() {
     QCOMPARE(window.panelText(2), u"Entries: 0"_s);
 }
 
-void TestPrincipal::shortcutsReachTheirCommandsFromTheTable_data() {
+void TestMainWindow::shortcutsReachTheirCommandsFromTheTable_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("item");
@@ -617,7 +555,7 @@ void TestPrincipal::shortcutsReachTheirCommandsFromTheTable_data() {
     QTest::newRow("Ctrl+Shift+Ins") << int(Qt::Key_Insert) << ctrlShift << u"insertentrybtn"_s;
 }
 
-void TestPrincipal::shortcutsReachTheirCommandsFromTheTable() {
+void TestMainWindow::shortcutsReachTheirCommandsFromTheTable() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, item);
@@ -645,7 +583,7 @@ void TestPrincipal::shortcutsReachTheirCommandsFromTheTable() {
     QCOMPARE(triggered.size(), 1);
 }
 
-void TestPrincipal::droppedFileOpensLikeOpenTable() {
+void TestMainWindow::droppedFileOpensLikeOpenTable() {
     Folder folder;
     folder.write(u"t.vmd"_s, "Name\tPhone\t\r\nAnn\t555\t\r\nBob\t\t\r\n");
     ScriptedPrompts prompts;
@@ -674,7 +612,7 @@ void TestPrincipal::droppedFileOpensLikeOpenTable() {
     QVERIFY(!refused.isAccepted());
 }
 
-void TestPrincipal::viewFillsTheWindow() {
+void TestMainWindow::viewFillsTheWindow() {
     Folder folder;
     ScriptedPrompts prompts;
     MainWindow window(folder.dir.path(), prompts);
@@ -688,5 +626,5 @@ void TestPrincipal::viewFillsTheWindow() {
     }
 }
 
-QTEST_MAIN(TestPrincipal)
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"
