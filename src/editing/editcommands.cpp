@@ -7,10 +7,12 @@
 #include "sorting/sorting.h"
 
 #include "table/commands/addcolumncommand.h"
+#include "table/commands/addentrycommand.h"
 #include "table/commands/deleteallentriescommand.h"
 #include "table/commands/deletecolumncommand.h"
 #include "table/commands/deleteentriescommand.h"
 #include "table/commands/deleteentrycommand.h"
+#include "table/commands/editentrycommand.h"
 #include "table/commands/insertentriescommand.h"
 #include "table/commands/renamecolumncommand.h"
 #include "table/commands/sortcommand.h"
@@ -157,9 +159,13 @@ void EditCommands::deleteAllEntries() {
 }
 
 void EditCommands::addEntry() {
-    EntryDialog dialog(m_context, EntryDialog::Mode::New, -1, dialogParent());
-    const qsizetype before = m_context.model->table().entryCount();
+    TableModel &model = *m_context.model;
+    EntryDialog dialog(model.table(), m_context.strings(), EntryDialog::Mode::New, -1,
+                       dialogParent());
+    const qsizetype before = model.table().entryCount();
     runDialog(dialog);
+    if (dialog.result() == QDialog::Accepted && !dialog.fieldTexts().isEmpty())
+        model.push(new AddEntryCommand(model, dialog.fieldTexts()));
     // The new entry becomes the selected one, in view; without one, the last entry is
     // selected when none is, so that Edit and Delete have an entry.
     const qsizetype count = m_context.model->table().entryCount();
@@ -181,8 +187,28 @@ void EditCommands::editSelectedEntry() {
         row = m_context.model->entryAt(current.isValid() ? current.row() : 0);
         m_context.listView->selectEntry(row);
     }
-    EntryDialog dialog(m_context, EntryDialog::Mode::Edit, row, dialogParent());
+    TableModel &model = *m_context.model;
+    EntryDialog dialog(model.table(), m_context.strings(), EntryDialog::Mode::Edit, row,
+                       dialogParent());
     runDialog(dialog);
+    const Table &table = model.table();
+    if (dialog.result() != QDialog::Accepted || row < 0 || row >= table.entryCount())
+        return;
+    const QStringList before = table.fields(row);
+    QStringList after = before;
+    const QStringList &set = dialog.fieldTexts();
+    for (qsizetype k = 0; k < set.size(); ++k) {
+        if (k < after.size()) {
+            after[k] = set[k];
+        } else if (!set[k].isEmpty()) {
+            // The entry held no text for this column: extend it.
+            while (after.size() < k)
+                after.append(QString());
+            after.append(set[k]);
+        }
+    }
+    if (after != before)
+        model.push(new EditEntryCommand(model, row, after));
 }
 
 void EditCommands::editColumnTitle() {

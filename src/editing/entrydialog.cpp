@@ -1,8 +1,7 @@
 #include "entrydialog.h"
 
-#include "table/commands/addentrycommand.h"
-#include "table/commands/editentrycommand.h"
-#include "table/windowcontext.h"
+#include "settings/stringtable.h"
+#include "table/table.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -40,13 +39,14 @@ QLabel *framedLabel(const QString &name, QWidget *parent) {
 
 } // namespace
 
-EntryDialog::EntryDialog(WindowContext &context, Mode mode, qsizetype entry, QWidget *parent)
-    : ToolDialog(parent), m_context(context), m_mode(mode), m_entry(entry) {
+EntryDialog::EntryDialog(const Table &table, const StringTable &strings, Mode mode, qsizetype entry,
+                         QWidget *parent)
+    : ToolDialog(parent), m_mode(mode), m_entry(entry) {
     setObjectName(mode == Mode::New ? u"newentry"_s : u"editentry"_s);
 
     m_columnLabel = framedLabel(u"Label1"_s, this);
     m_columnLabel->setMinimumSize(pixels(1455), pixels(315));
-    m_columns = columnChoice(m_context.model->table(), 1575, 315);
+    m_columns = columnChoice(table, 1575, 315);
     m_textLabel = framedLabel(u"Label2"_s, this);
     m_textLabel->setMinimumSize(pixels(1455), pixels(315));
     m_text = new QLineEdit(this);
@@ -87,8 +87,8 @@ EntryDialog::EntryDialog(WindowContext &context, Mode mode, qsizetype entry, QWi
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
 
-    applyCaptions();
-    loadFields();
+    applyCaptions(strings);
+    loadFields(table);
     fixSize(5295, 4575);
 
     connect(m_set, &QPushButton::clicked, this, &EntryDialog::setFieldText);
@@ -102,7 +102,7 @@ EntryDialog::EntryDialog(WindowContext &context, Mode mode, qsizetype entry, QWi
         if (item && m_fieldList->hasFocus())
             chooseColumn(m_fieldList->indexOfTopLevelItem(item));
     });
-    connect(m_confirm, &QPushButton::clicked, this, &EntryDialog::confirm);
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (m_mode == Mode::New) {
@@ -114,9 +114,8 @@ EntryDialog::EntryDialog(WindowContext &context, Mode mode, qsizetype entry, QWi
     }
 }
 
-void EntryDialog::applyCaptions() {
+void EntryDialog::applyCaptions(const StringTable &strings) {
     const CaptionKeys &keys = m_mode == Mode::New ? newEntryKeys : editEntryKeys;
-    const StringTable strings = m_context.strings();
     setWindowTitle(strings.text(keys.window));
     const QString columnLabel = strings.text(keys.columnLabel);
     m_columnLabel->setText(columnLabel);
@@ -130,8 +129,7 @@ void EntryDialog::applyCaptions() {
     m_confirm->setText(strings.text(keys.confirm));
 }
 
-void EntryDialog::loadFields() {
-    const Table &table = m_context.model->table();
+void EntryDialog::loadFields(const Table &table) {
     const bool haveEntry = m_mode == Mode::Edit && m_entry >= 0 && m_entry < table.entryCount();
     const int n = table.columnCount();
     for (int k = 0; k < n; ++k) {
@@ -177,32 +175,6 @@ void EntryDialog::chooseColumn(int index) {
     m_columns->setCurrentIndex(index);
     m_text->setText(m_fields[index]);
     m_text->selectAll();
-}
-
-void EntryDialog::confirm() {
-    TableModel &model = *m_context.model;
-    const Table &table = model.table();
-    const int n = int(m_fields.size());
-    if (m_mode == Mode::New) {
-        if (n > 0)
-            model.push(new AddEntryCommand(model, m_fields));
-    } else if (m_entry >= 0 && m_entry < table.entryCount()) {
-        const QStringList before = table.fields(m_entry);
-        QStringList after = before;
-        for (int k = 0; k < n; ++k) {
-            if (k < after.size()) {
-                after[k] = m_fields[k];
-            } else if (!m_fields[k].isEmpty()) {
-                // The entry held no text for this column: extend it.
-                while (after.size() < k)
-                    after.append(QString());
-                after.append(m_fields[k]);
-            }
-        }
-        if (after != before)
-            model.push(new EditEntryCommand(model, m_entry, after));
-    }
-    accept();
 }
 
 } // namespace velmora

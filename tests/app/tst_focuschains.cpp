@@ -45,9 +45,11 @@ struct Fixture : DialogFixture {
     QPointer<QDialog> open(Which which) {
         switch (which) {
         case Which::NewEntry:
-            return new EntryDialog(context, EntryDialog::Mode::New);
+            return new EntryDialog(context.model->table(), context.strings(),
+                                   EntryDialog::Mode::New);
         case Which::EditEntry:
-            return new EntryDialog(context, EntryDialog::Mode::Edit, 0);
+            return new EntryDialog(context.model->table(), context.strings(),
+                                   EntryDialog::Mode::Edit, 0);
         case Which::EditColumn:
             return new EditColumnDialog(context.model->table(), context.strings());
         case Which::DeleteColumn:

@@ -68,8 +68,8 @@ private Q_SLOTS:
         f.fill({u"Name"_s}, {{u"Ann"_s}});
         EditColumnDialog edit(f.table(), f.context.strings());
         DeleteColumnDialog remove(f.table(), f.context.strings());
-        EntryDialog add(f.context, EntryDialog::Mode::New);
-        EntryDialog change(f.context, EntryDialog::Mode::Edit, 0);
+        EntryDialog add(f.table(), f.context.strings(), EntryDialog::Mode::New);
+        EntryDialog change(f.table(), f.context.strings(), EntryDialog::Mode::Edit, 0);
         for (QDialog *dialog : std::initializer_list<QDialog *>{&edit, &remove, &add, &change}) {
             dialog->show();
             const QStringList cut = cutCaptions(dialog);

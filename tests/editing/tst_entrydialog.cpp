@@ -1,5 +1,6 @@
 #include "editingfixture.h"
 
+#include "editing/editcommands.h"
 #include "editing/entrydialog.h"
 
 #include <QApplication>
@@ -70,6 +71,30 @@ QStringList focusWalk(QDialog &dialog, int steps) {
     return names;
 }
 
+// Opens the entry dialog as the Edit menu does (New: Add entry; Edit: Edit selected
+// entry, on the first entry), lets `use` work it in place of the user, and returns once
+// the command has applied what the dialog carried.
+template <typename Use> void throughCommand(EditingFixture &f, Mode mode, Use &&use) {
+    EditCommands commands(f.context);
+    bool opened = false;
+    commands.setDialogRunner([&](QDialog &dialog) {
+        auto *d = qobject_cast<EntryDialog *>(&dialog);
+        QVERIFY(d);
+        opened = true;
+        use(*d);
+    });
+    if (mode == Mode::New)
+        commands.addEntry();
+    else
+        commands.editSelectedEntry();
+    QVERIFY(opened);
+}
+
+// A dialog over the fixture's table in the fixture's language, to look at.
+std::unique_ptr<EntryDialog> dialogOn(EditingFixture &f, Mode mode, qsizetype entry = -1) {
+    return std::make_unique<EntryDialog>(f.table(), f.context.strings(), mode, entry);
+}
+
 } // namespace
 
 class TestEntryDialog : public QObject {
@@ -119,7 +144,7 @@ private Q_SLOTS:
                                c.list->headerItem()->text(1)};
         };
         {
-            EntryDialog d(f.context, mode, 0);
+            EntryDialog d(f.table(), f.context.strings(), mode, 0);
             QCOMPARE(d.objectName(), name);
             QVERIFY(Controls(d).complete());
             QCOMPARE(captions(d), (defaults + QStringList{defaults[1], defaults[2]}));
@@ -134,7 +159,7 @@ private Q_SLOTS:
         values[3].second = QString(); // present but empty: no text, not the default
         translated[3] = QString();
         f.writeLanguageFile(values);
-        EntryDialog d(f.context, mode, 0);
+        EntryDialog d(f.table(), f.context.strings(), mode, 0);
         QCOMPARE(captions(d), (translated + QStringList{translated[1], translated[2]}));
     }
 
@@ -163,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QStringList, walk);
         EditingFixture f;
         f.fill(titles, {{u"x"_s}});
-        EntryDialog d(f.context, mode, 0);
+        EntryDialog d(f.table(), f.context.strings(), mode, 0);
         QCOMPARE(focusWalk(d, int(walk.size())), walk);
     }
 
@@ -176,72 +201,76 @@ private Q_SLOTS:
         QFETCH(Mode, mode);
         EditingFixture f;
         f.fill({}, {{u"x"_s, u"y"_s}});
-        EntryDialog d(f.context, mode, 0);
-        const Controls c(d);
-        QCOMPARE(c.combo->count(), 0);
-        QCOMPARE(c.list->topLevelItemCount(), 0);
-        QVERIFY(!c.set->isEnabled());
-        QVERIFY(!c.confirm->isEnabled());
-        QVERIFY(c.cancel->isEnabled());
-        c.cancel->click();
-        QCOMPARE(d.result(), int(QDialog::Rejected));
+        throughCommand(f, mode, [](EntryDialog &d) {
+            const Controls c(d);
+            QCOMPARE(c.combo->count(), 0);
+            QCOMPARE(c.list->topLevelItemCount(), 0);
+            QVERIFY(!c.set->isEnabled());
+            QVERIFY(!c.confirm->isEnabled());
+            QVERIFY(c.cancel->isEnabled());
+            c.cancel->click();
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+        });
         QCOMPARE(f.allFields(), (QList<QStringList>{{u"x"_s, u"y"_s}}));
     }
 
     void setFieldTextWalksAndWraps() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s, u"C"_s}, {});
-        EntryDialog d(f.context, Mode::New);
-        const Controls c(d);
-        QCOMPARE(c.combo->currentIndex(), 0);
-        QCOMPARE(c.text->text(), QString());
-        c.setField(u"a"_s);
-        QCOMPARE(c.combo->currentIndex(), 1);
-        c.setField(u"b"_s);
-        c.setField(u"c"_s);
-        // From the last column back to the first, showing its text.
-        QCOMPARE(c.combo->currentIndex(), 0);
-        QCOMPARE(c.text->text(), u"a"_s);
-        QCOMPARE(c.listTexts(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
-        c.setField(u"a2"_s);
-        QCOMPARE(c.text->text(), u"b"_s); // the next column's current text
-        QVERIFY(f.allFields().isEmpty());
-        c.confirm->click();
-        QCOMPARE(d.result(), int(QDialog::Accepted));
+        throughCommand(f, Mode::New, [&](EntryDialog &d) {
+            const Controls c(d);
+            QCOMPARE(c.combo->currentIndex(), 0);
+            QCOMPARE(c.text->text(), QString());
+            c.setField(u"a"_s);
+            QCOMPARE(c.combo->currentIndex(), 1);
+            c.setField(u"b"_s);
+            c.setField(u"c"_s);
+            // From the last column back to the first, showing its text.
+            QCOMPARE(c.combo->currentIndex(), 0);
+            QCOMPARE(c.text->text(), u"a"_s);
+            QCOMPARE(c.listTexts(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+            c.setField(u"a2"_s);
+            QCOMPARE(c.text->text(), u"b"_s); // the next column's current text
+            c.confirm->click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QVERIFY(f.allFields().isEmpty()); // the command, not the dialog, adds it
+        });
         QCOMPARE(f.allFields(), (QList<QStringList>{{u"a2"_s, u"b"_s, u"c"_s}}));
     }
 
     void oneColumnStaysOnIt() {
         EditingFixture f;
         f.fill({u"Only"_s}, {});
-        EntryDialog d(f.context, Mode::New);
-        const Controls c(d);
-        c.setField(u"x"_s);
-        QCOMPARE(c.combo->currentIndex(), 0);
-        QCOMPARE(c.text->text(), u"x"_s);
-        c.confirm->click();
+        throughCommand(f, Mode::New, [](EntryDialog &d) {
+            const Controls c(d);
+            c.setField(u"x"_s);
+            QCOMPARE(c.combo->currentIndex(), 0);
+            QCOMPARE(c.text->text(), u"x"_s);
+            c.confirm->click();
+        });
         QCOMPARE(f.allFields(), (QList<QStringList>{{u"x"_s}}));
     }
 
     void choiceIsByPosition() {
         EditingFixture f;
         f.fill({u"Same"_s, u"Same"_s, u"Other"_s}, {});
-        EntryDialog d(f.context, Mode::New);
-        const Controls c(d);
-        QCOMPARE(c.combo->count(), 3);
-        c.combo->setCurrentIndex(1);         // the second "Same"
-        QCOMPARE(c.text->text(), QString()); // choosing fills in nothing
-        c.setField(u"second"_s);
-        QCOMPARE(c.combo->currentIndex(), 2);
-        c.confirm->click();
+        throughCommand(f, Mode::New, [](EntryDialog &d) {
+            const Controls c(d);
+            QCOMPARE(c.combo->count(), 3);
+            c.combo->setCurrentIndex(1);         // the second "Same"
+            QCOMPARE(c.text->text(), QString()); // choosing fills in nothing
+            c.setField(u"second"_s);
+            QCOMPARE(c.combo->currentIndex(), 2);
+            c.confirm->click();
+        });
         QCOMPARE(f.allFields(), (QList<QStringList>{{QString(), u"second"_s, QString()}}));
     }
 
     void noColumnChosenFallsBackToTheFirst() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {{u"a"_s, u"b"_s}});
-        EntryDialog d(f.context, Mode::Edit, 0);
-        const Controls c(d);
+        const auto d = dialogOn(f, Mode::Edit, 0);
+        const Controls c(*d);
         c.combo->setCurrentIndex(1);
         c.combo->setCurrentIndex(-1);
         c.setField(u"lost"_s);
@@ -267,24 +296,26 @@ private Q_SLOTS:
         QFETCH(QList<QStringList>, after);
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {{u"a"_s, u"b"_s}});
-        EntryDialog d(f.context, mode, 0);
-        const Controls c(d);
-        c.text->setText(u"typed but never set"_s);
-        if (confirm)
-            c.confirm->click();
-        else
-            c.cancel->click();
+        throughCommand(f, mode, [&](EntryDialog &d) {
+            const Controls c(d);
+            c.text->setText(u"typed but never set"_s);
+            if (confirm)
+                c.confirm->click();
+            else
+                c.cancel->click();
+        });
         QCOMPARE(f.allFields(), after);
     }
 
     void closeBoxChangesNothing() {
         EditingFixture f;
         f.fill({u"A"_s}, {{u"a"_s}});
-        EntryDialog d(f.context, Mode::Edit, 0);
-        d.show();
-        Controls(d).setField(u"changed"_s);
-        QVERIFY(d.close());
-        QCOMPARE(d.result(), int(QDialog::Rejected));
+        throughCommand(f, Mode::Edit, [](EntryDialog &d) {
+            d.show();
+            Controls(d).setField(u"changed"_s);
+            QVERIFY(d.close());
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+        });
         QCOMPARE(f.allFields(), (QList<QStringList>{{u"a"_s}}));
     }
 
@@ -308,21 +339,24 @@ private Q_SLOTS:
         QFETCH(QList<QStringList>, after);
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {{u"a"_s, u"b"_s}});
-        EntryDialog d(f.context, mode, 0);
-        d.show();
-        d.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-        QCOMPARE(d.isVisible(), stillOpen);
+        throughCommand(f, mode, [&](EntryDialog &d) {
+            d.show();
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QCOMPARE(d.isVisible(), stillOpen);
+            if (mode == Mode::Edit && key == Qt::Key_Return)
+                QCOMPARE(Controls(d).combo->currentIndex(), 1);
+            d.close(); // a dialog still open is left by its close box
+        });
         QCOMPARE(f.allFields(), after);
-        if (mode == Mode::Edit && key == Qt::Key_Return)
-            QCOMPARE(Controls(d).combo->currentIndex(), 1);
     }
 
     void enterInTheTextBoxSetsTheField() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {});
-        EntryDialog d(f.context, Mode::New);
+        const auto dialog = dialogOn(f, Mode::New);
+        EntryDialog &d = *dialog;
         d.show();
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -340,36 +374,38 @@ private Q_SLOTS:
     void clickOnAFieldChoosesIt() {
         EditingFixture f;
         f.fill({u"Name"_s, u"City"_s, u"Phone"_s}, {{u"Ann"_s, u"Rome"_s, u"555"_s}});
-        EntryDialog d(f.context, Mode::Edit, 0);
-        d.show();
-        d.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
-        const Controls c(d);
-        QCOMPARE(c.combo->currentIndex(), 0);
-        const QRect city = c.list->visualItemRect(c.list->topLevelItem(1));
-        QTest::mouseClick(c.list->viewport(), Qt::LeftButton, {}, city.center());
-        QCOMPARE(c.combo->currentIndex(), 1);
-        QCOMPARE(c.text->text(), u"Rome"_s);
-        QCOMPARE(QApplication::focusWidget(), c.text);
-        QCOMPARE(c.text->selectedText(), u"Rome"_s); // typing replaces it
-        QTest::keyClicks(c.text, u"Oslo"_s);
-        QTest::keyClick(c.text, Qt::Key_Return);
-        c.confirm->click();
+        throughCommand(f, Mode::Edit, [](EntryDialog &d) {
+            d.show();
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            const Controls c(d);
+            QCOMPARE(c.combo->currentIndex(), 0);
+            const QRect city = c.list->visualItemRect(c.list->topLevelItem(1));
+            QTest::mouseClick(c.list->viewport(), Qt::LeftButton, {}, city.center());
+            QCOMPARE(c.combo->currentIndex(), 1);
+            QCOMPARE(c.text->text(), u"Rome"_s);
+            QCOMPARE(QApplication::focusWidget(), c.text);
+            QCOMPARE(c.text->selectedText(), u"Rome"_s); // typing replaces it
+            QTest::keyClicks(c.text, u"Oslo"_s);
+            QTest::keyClick(c.text, Qt::Key_Return);
+            c.confirm->click();
+        });
         QCOMPARE(f.allFields(), (QList<QStringList>{{u"Ann"_s, u"Oslo"_s, u"555"_s}}));
     }
 
     void editLoadsTheEntry() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s, u"C"_s}, {{u"a0"_s, u"b0"_s, u"c0"_s}, {u"a1"_s, u"b1"_s}});
-        EntryDialog d(f.context, Mode::Edit, 0);
-        const Controls c(d);
-        QCOMPARE(c.text->text(), u"a0"_s);
-        QCOMPARE(c.combo->currentIndex(), 0);
-        QCOMPARE(c.listTexts(), (QStringList{u"a0"_s, u"b0"_s, u"c0"_s}));
-        c.setField(u"A0"_s);
-        c.combo->setCurrentIndex(2);
-        c.setField(u"C0"_s);
-        c.confirm->click();
+        throughCommand(f, Mode::Edit, [](EntryDialog &d) {
+            const Controls c(d);
+            QCOMPARE(c.text->text(), u"a0"_s);
+            QCOMPARE(c.combo->currentIndex(), 0);
+            QCOMPARE(c.listTexts(), (QStringList{u"a0"_s, u"b0"_s, u"c0"_s}));
+            c.setField(u"A0"_s);
+            c.combo->setCurrentIndex(2);
+            c.setField(u"C0"_s);
+            c.confirm->click();
+        });
         QCOMPARE(f.allFields(),
                  (QList<QStringList>{{u"A0"_s, u"b0"_s, u"C0"_s}, {u"a1"_s, u"b1"_s}}));
     }
@@ -392,15 +428,16 @@ private Q_SLOTS:
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s, u"C"_s}, {{u"a"_s}});
         const QByteArray before = f.table().rawLine(0).toByteArray();
-        EntryDialog d(f.context, Mode::Edit, 0);
-        const Controls c(d);
-        QCOMPARE(c.listTexts(), (QStringList{u"a"_s, QString(), QString()}));
-        if (column >= 0) {
-            c.combo->setCurrentIndex(column);
-            c.setField(value);
-            QCOMPARE(c.combo->currentIndex(), column == 2 ? 0 : column + 1);
-        }
-        c.confirm->click();
+        throughCommand(f, Mode::Edit, [&](EntryDialog &d) {
+            const Controls c(d);
+            QCOMPARE(c.listTexts(), (QStringList{u"a"_s, QString(), QString()}));
+            if (column >= 0) {
+                c.combo->setCurrentIndex(column);
+                c.setField(value);
+                QCOMPARE(c.combo->currentIndex(), column == 2 ? 0 : column + 1);
+            }
+            c.confirm->click();
+        });
         QCOMPARE(f.table().fields(0), after);
         if (after.size() == 1)
             QCOMPARE(f.table().rawLine(0).toByteArray(), before);
@@ -409,23 +446,25 @@ private Q_SLOTS:
     void lineBreaksAndTabsBecomeBlanks() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {});
-        EntryDialog d(f.context, Mode::New);
-        const Controls c(d);
-        c.setField(u"one\ttwo"_s);
-        c.setField(u"three\r\nfour\n"_s);
-        QCOMPARE(c.listTexts(), (QStringList{u"one two"_s, u"three  four "_s}));
-        c.confirm->click();
+        throughCommand(f, Mode::New, [](EntryDialog &d) {
+            const Controls c(d);
+            c.setField(u"one\ttwo"_s);
+            c.setField(u"three\r\nfour\n"_s);
+            QCOMPARE(c.listTexts(), (QStringList{u"one two"_s, u"three  four "_s}));
+            c.confirm->click();
+        });
         QCOMPARE(f.allFields(), (QList<QStringList>{{u"one two"_s, u"three  four "_s}}));
     }
 
     void textsAreTakenAsTheyStand() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {});
-        EntryDialog d(f.context, Mode::New);
-        const Controls c(d);
-        c.setField(u"  padded  "_s);
-        c.setField(QString());
-        c.confirm->click();
+        throughCommand(f, Mode::New, [](EntryDialog &d) {
+            const Controls c(d);
+            c.setField(u"  padded  "_s);
+            c.setField(QString());
+            c.confirm->click();
+        });
         QCOMPARE(f.allFields(), (QList<QStringList>{{u"  padded  "_s, QString()}}));
     }
 };

@@ -120,7 +120,8 @@ void takeMainWindow(MainWindow &window, Camera &camera) {
 void takeDialogs(MainWindow &window, Camera &camera) {
     WindowContext &context = window.context();
     {
-        EntryDialog dialog(context, EntryDialog::Mode::Edit, window.listView()->selectedEntry());
+        EntryDialog dialog(context.model->table(), context.strings(), EntryDialog::Mode::Edit,
+                           window.listView()->selectedEntry());
         child<QComboBox>(dialog, u"Combo1"_s)->setCurrentIndex(4);
         child<QLineEdit>(dialog, u"Text1"_s)->setText(u"Reading chair"_s);
         camera.takeDialog(dialog, u"entry-dialog"_s);
