@@ -2,8 +2,11 @@
 
 #include "dialogfixture.h"
 
+#include "editing/editcommands.h"
+
 #include <QList>
 #include <QStringList>
+#include <QTest>
 
 // The shared dialog fixture with helpers to fill the table and read it back.
 struct EditingFixture : DialogFixture {
@@ -30,6 +33,22 @@ struct EditingFixture : DialogFixture {
         for (int c = 0; c < table().columnCount(); ++c)
             out.append(table().columnTitle(c));
         return out;
+    }
+
+    // Runs an Edit command with its dialog worked by `use` in place of the user, and
+    // returns once the command has applied what the dialog carried.
+    template <typename Dialog, typename Use>
+    void throughCommand(void (velmora::EditCommands::*command)(), Use &&use) {
+        velmora::EditCommands commands(context);
+        bool opened = false;
+        commands.setDialogRunner([&](QDialog &dialog) {
+            auto *d = qobject_cast<Dialog *>(&dialog);
+            QVERIFY(d);
+            opened = true;
+            use(*d);
+        });
+        (commands.*command)();
+        QVERIFY(opened);
     }
 
     // Writes the language file of the current interface language.

@@ -2,7 +2,6 @@
 
 #include "editing/deletecolumndialog.h"
 #include "editing/editcolumndialog.h"
-#include "editing/editcommands.h"
 #include "editing/entrydialog.h"
 #include "settings/fixedtexts.h"
 
@@ -28,22 +27,6 @@ void showActive(QDialog &dialog) {
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-}
-
-// Opens a column dialog the way the Edit menu does, lets `use` work it in place of the
-// user, and returns once the command has applied what the dialog carried.
-template <typename Dialog, typename Use>
-void throughCommand(EditingFixture &f, void (EditCommands::*command)(), Use &&use) {
-    EditCommands commands(f.context);
-    bool opened = false;
-    commands.setDialogRunner([&](QDialog &dialog) {
-        auto *d = qobject_cast<Dialog *>(&dialog);
-        QVERIFY(d);
-        opened = true;
-        use(*d);
-    });
-    (commands.*command)();
-    QVERIFY(opened);
 }
 
 } // namespace
@@ -116,8 +99,8 @@ private Q_SLOTS:
             d.show();
             QVERIFY(d.close());
         };
-        throughCommand<EditColumnDialog>(f, &EditCommands::editColumnTitle, closeUnchosen);
-        throughCommand<DeleteColumnDialog>(f, &EditCommands::deleteColumn, closeUnchosen);
+        f.throughCommand<EditColumnDialog>(&EditCommands::editColumnTitle, closeUnchosen);
+        f.throughCommand<DeleteColumnDialog>(&EditCommands::deleteColumn, closeUnchosen);
         QCOMPARE(f.table().columnCount(), 0);
         QCOMPARE(f.allFields(), QList<QStringList>{{u"kept"_s}});
     }
@@ -142,7 +125,7 @@ private Q_SLOTS:
         EditingFixture f;
         f.fill({u"First"_s, u"Same"_s, u"Same"_s}, {{u"a"_s, u"b"_s, u"c"_s}, {u"d"_s}});
         const QList<QStringList> entries = f.allFields();
-        throughCommand<EditColumnDialog>(f, &EditCommands::editColumnTitle, [&](QDialog &d) {
+        f.throughCommand<EditColumnDialog>(&EditCommands::editColumnTitle, [&](QDialog &d) {
             auto *combo = d.findChild<QComboBox *>(u"Combo1"_s);
             auto *title = d.findChild<QLineEdit *>(u"Text1"_s);
             QCOMPARE(items(combo), (QStringList{u"First"_s, u"Same"_s, u"Same"_s}));
@@ -162,7 +145,7 @@ private Q_SLOTS:
     void editFocusAndEnter() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {});
-        throughCommand<EditColumnDialog>(f, &EditCommands::editColumnTitle, [](QDialog &d) {
+        f.throughCommand<EditColumnDialog>(&EditCommands::editColumnTitle, [](QDialog &d) {
             showActive(d);
             QCOMPARE(QApplication::focusWidget()->objectName(), u"Combo1"_s);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -180,7 +163,7 @@ private Q_SLOTS:
     void deleteWaitsForAChoice() {
         EditingFixture f;
         f.fill({u"A"_s, u"B"_s}, {{u"a"_s, u"b"_s}});
-        throughCommand<DeleteColumnDialog>(f, &EditCommands::deleteColumn, [](QDialog &d) {
+        f.throughCommand<DeleteColumnDialog>(&EditCommands::deleteColumn, [](QDialog &d) {
             showActive(d);
             auto *combo = d.findChild<QComboBox *>(u"Combo1"_s);
             auto *remove = d.findChild<QPushButton *>(u"Command1"_s);
@@ -215,7 +198,7 @@ private Q_SLOTS:
         EditingFixture f;
         f.fill({u"First"_s, u"Same"_s, u"Same"_s},
                {{u"a"_s, u"b"_s, u"c"_s}, {QString()}, {u"x"_s, u"y"_s}});
-        throughCommand<DeleteColumnDialog>(f, &EditCommands::deleteColumn, [&](QDialog &d) {
+        f.throughCommand<DeleteColumnDialog>(&EditCommands::deleteColumn, [&](QDialog &d) {
             auto *combo = d.findChild<QComboBox *>(u"Combo1"_s);
             QCOMPARE(items(combo), (QStringList{u"First"_s, u"Same"_s, u"Same"_s}));
             combo->setCurrentIndex(choice);
@@ -232,7 +215,7 @@ private Q_SLOTS:
     void deletingTheOnlyColumnKeepsTheEntries() {
         EditingFixture f;
         f.fill({u"Only"_s}, {{u"a"_s}, {u"b"_s}});
-        throughCommand<DeleteColumnDialog>(f, &EditCommands::deleteColumn, [](QDialog &d) {
+        f.throughCommand<DeleteColumnDialog>(&EditCommands::deleteColumn, [](QDialog &d) {
             d.findChild<QComboBox *>(u"Combo1"_s)->setCurrentIndex(0);
             d.findChild<QPushButton *>(u"Command1"_s)->click();
         });

@@ -1,6 +1,5 @@
 #include "editingfixture.h"
 
-#include "editing/editcommands.h"
 #include "editing/entrydialog.h"
 
 #include <QApplication>
@@ -72,22 +71,10 @@ QStringList focusWalk(QDialog &dialog, int steps) {
 }
 
 // Opens the entry dialog as the Edit menu does (New: Add entry; Edit: Edit selected
-// entry, on the first entry), lets `use` work it in place of the user, and returns once
-// the command has applied what the dialog carried.
+// entry, on the first entry) for `use` to work, and returns once the command applied it.
 template <typename Use> void throughCommand(EditingFixture &f, Mode mode, Use &&use) {
-    EditCommands commands(f.context);
-    bool opened = false;
-    commands.setDialogRunner([&](QDialog &dialog) {
-        auto *d = qobject_cast<EntryDialog *>(&dialog);
-        QVERIFY(d);
-        opened = true;
-        use(*d);
-    });
-    if (mode == Mode::New)
-        commands.addEntry();
-    else
-        commands.editSelectedEntry();
-    QVERIFY(opened);
+    f.throughCommand<EntryDialog>(
+        mode == Mode::New ? &EditCommands::addEntry : &EditCommands::editSelectedEntry, use);
 }
 
 // A dialog over the fixture's table in the fixture's language, to look at.
