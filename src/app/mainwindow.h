@@ -57,6 +57,7 @@ public:
     const KeptTexts &keptTexts() const { return m_kept; }
     const ProgramPaths &paths() const { return m_paths; }
     EditCommands &editCommands() { return *m_edit; }
+    FileCommands &fileCommands() { return *m_files; }
     RecentFileCommands &recentFiles() { return *m_recent; }
     // The text of status panel 1 to 5.
     QString panelText(int panel) const { return m_panels->text(panel); }

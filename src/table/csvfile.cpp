@@ -290,8 +290,9 @@ QByteArray toBytes(const Table &table) {
     return bytesOf(table, &writeCsv);
 }
 
-FileResult save(const Table &table, const QString &path, const tablefile::Progress &progress) {
-    return saveFile(table, path, progress, progress ? fileSizeBound(table) : 0, &writeCsv);
+FileResult save(const Table &table, const QString &path, const tablefile::Progress &progress,
+                const tablefile::SaveDeviceWrapper &wrap) {
+    return saveFile(table, path, progress, progress ? fileSizeBound(table) : 0, &writeCsv, wrap);
 }
 
 } // namespace csvfile
@@ -302,9 +303,10 @@ FileResult readTableFile(const QString &path, Table &table, const tablefile::Pro
 }
 
 FileResult saveTableFile(const Table &table, const QString &path,
-                         const tablefile::Progress &progress) {
-    return table.separator() ? csvfile::save(table, path, progress)
-                             : tablefile::save(table, path, progress);
+                         const tablefile::Progress &progress,
+                         const tablefile::SaveDeviceWrapper &wrap) {
+    return table.separator() ? csvfile::save(table, path, progress, wrap)
+                             : tablefile::save(table, path, progress, wrap);
 }
 
 } // namespace velmora

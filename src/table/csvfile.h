@@ -41,7 +41,8 @@ FileResult read(const QString &path, Table &table, const tablefile::Progress &pr
 FileResult write(const Table &table, QIODevice &device);
 QByteArray toBytes(const Table &table);
 // Saves as tablefile::save does, in delimited form.
-FileResult save(const Table &table, const QString &path, const tablefile::Progress &progress = {});
+FileResult save(const Table &table, const QString &path, const tablefile::Progress &progress = {},
+                const tablefile::SaveDeviceWrapper &wrap = {});
 
 } // namespace csvfile
 
@@ -50,6 +51,7 @@ FileResult readTableFile(const QString &path, Table &table,
                          const tablefile::Progress &progress = {});
 // Saves the table in the form it has: delimited text when it has a separator.
 FileResult saveTableFile(const Table &table, const QString &path,
-                         const tablefile::Progress &progress = {});
+                         const tablefile::Progress &progress = {},
+                         const tablefile::SaveDeviceWrapper &wrap = {});
 
 } // namespace velmora

@@ -165,7 +165,7 @@ QString FileCommands::progressLabel(QStringView key, const QString &path) const 
 
 void FileCommands::openFile(const QString &path) {
     const FileResult read = readIntoView(*m_context.listView, path, *m_context.prompts,
-                                         progressLabel(key::opening_progress, path));
+                                         progressLabel(key::opening_progress, path), m_io);
     m_context.model->history().clear();
     markSettled();
     // The panels name the chosen file even when the read failed.
@@ -179,7 +179,7 @@ void FileCommands::openFile(const QString &path) {
 
 bool FileCommands::writeTo(const QString &path) {
     const bool written = bool(writeFromView(*m_context.listView, path, *m_context.prompts,
-                                            progressLabel(key::saving_progress, path)));
+                                            progressLabel(key::saving_progress, path), m_io));
     if (written)
         markSettled();
     // The panels name the chosen file even when the write failed.

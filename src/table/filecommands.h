@@ -1,6 +1,7 @@
 #pragma once
 
 #include "table/fileresult.h"
+#include "table/tableio.h"
 #include "table/windowcontext.h"
 
 #include <QObject>
@@ -37,6 +38,10 @@ public:
     // recovery copy belongs to the file it was made from).
     void adoptFile(const QString &path) { setFile(path); }
 
+    // Replaces when files go to a worker thread, and puts a device between a save and
+    // its file (tests fill a disk this way).
+    void setIoSettings(FileIoSettings io) { m_io = std::move(io); }
+
     bool hasFile() const { return !m_path.isEmpty(); }
     QString filePath() const { return m_path; }
     // Status panel 3: the full path, or the kept "table not saved" text.
@@ -71,6 +76,7 @@ private:
     WindowContext &m_context;
     QString m_dialogFolder;
     QString m_path; // empty while the table has no file
+    FileIoSettings m_io;
 };
 
 } // namespace velmora

@@ -49,18 +49,18 @@ FileResult write(const Table &table, QIODevice &device);
 // The whole file as bytes, for tests and small tables.
 QByteArray toBytes(const Table &table);
 
+// A seam for tests: a device a save writes through, over its file (open, empty), so
+// that a write can fail part way as on a full disk.
+using SaveDeviceWrapper = std::function<std::unique_ptr<QIODevice>(QIODevice &file)>;
+
 // Writes the table to `path` through a temporary file that replaces the target only
 // once everything is written and flushed; a failed save leaves the old file as it was.
 // Its progress counts bytes of the file, against a bound on its size.
-FileResult save(const Table &table, const QString &path, const Progress &progress = {});
+FileResult save(const Table &table, const QString &path, const Progress &progress = {},
+                const SaveDeviceWrapper &wrap = {});
 
 // True while a read or a save runs on any thread: the recovery copy waits for it.
 bool fileWorkRunning();
-
-// A seam for tests: while set, each save writes through the device this returns
-// over its file (open, empty), so that a write can fail part way as on a full disk.
-using SaveDeviceWrapper = std::function<std::unique_ptr<QIODevice>(QIODevice &file)>;
-void setSaveDeviceWrapper(SaveDeviceWrapper wrapper);
 
 // Largest file a read accepts: half the physical memory, so that the text and its
 // index fit with room to spare (8 GB when the memory cannot be told).

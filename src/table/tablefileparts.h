@@ -52,7 +52,7 @@ using Writer =
 // Saves as tablefile::save does, in the form `write` gives; its progress counts against
 // `total`, a bound on the file's size.
 FileResult saveFile(const Table &table, const QString &path, const Progress &progress, qint64 total,
-                    const Writer &write);
+                    const Writer &write, const SaveDeviceWrapper &wrap = {});
 
 // The whole file form `write` gives, for tests and small tables.
 QByteArray bytesOf(const Table &table, const Writer &write);

@@ -20,10 +20,6 @@ namespace velmora {
 
 namespace {
 
-// About 200 ms of reading or writing on a slow disk.
-constexpr qint64 defaultWorkerThreshold = qint64(32) << 20;
-qint64 workerThreshold = defaultWorkerThreshold;
-
 FileResult reported(const FileResult &result, Prompts &prompts) {
     if (!result)
         prompts.messageBox(result.error, msgbox::failure, fixedtexts::programTitle.toString());
@@ -96,8 +92,8 @@ FileResult runWithProgress(QWidget *window, const QString &label, const Work &wo
     return result;
 }
 
-bool goesToWorker(qint64 bytes) {
-    return bytes > workerThreshold;
+bool goesToWorker(qint64 bytes, const FileIoSettings &io) {
+    return bytes > io.workerThresholdBytes;
 }
 
 // The size of the table in file form, from a sample of its entries spread over it.
@@ -116,23 +112,16 @@ qint64 estimatedFileBytes(const Table &table) {
 
 } // namespace
 
-qint64 workerThresholdBytes() {
-    return workerThreshold;
-}
-
-void setWorkerThresholdBytes(qint64 bytes) {
-    workerThreshold = bytes;
-}
-
 FileResult readIntoView(TableView &listView, const QString &path, Prompts &prompts,
-                        const QString &progressLabel) {
-    return reported(readQuietly(listView, path, progressLabel), prompts);
+                        const QString &progressLabel, const FileIoSettings &io) {
+    return reported(readQuietly(listView, path, progressLabel, io), prompts);
 }
 
-FileResult readQuietly(TableView &listView, const QString &path, const QString &progressLabel) {
+FileResult readQuietly(TableView &listView, const QString &path, const QString &progressLabel,
+                       const FileIoSettings &io) {
     TableModel &model = *listView.tableModel();
     FileResult result;
-    if (!goesToWorker(QFileInfo(path).size())) {
+    if (!goesToWorker(QFileInfo(path).size(), io)) {
         model.resetWith([&](Table &table) { result = readTableFile(path, table); });
         return result;
     }
@@ -149,14 +138,15 @@ FileResult readQuietly(TableView &listView, const QString &path, const QString &
 }
 
 FileResult writeFromView(TableView &listView, const QString &path, Prompts &prompts,
-                         const QString &progressLabel) {
+                         const QString &progressLabel, const FileIoSettings &io) {
     const Table &table = listView.tableModel()->table();
-    if (!goesToWorker(estimatedFileBytes(table)))
-        return reported(saveTableFile(table, path), prompts);
+    if (!goesToWorker(estimatedFileBytes(table), io))
+        return reported(saveTableFile(table, path, {}, io.wrapSaveDevice), prompts);
     // The dialog is modal, so nothing changes the table while the worker writes it.
     return reported(runWithProgress(listView.window(), progressLabel,
                                     [&](const tablefile::Progress &progress) {
-                                        return saveTableFile(table, path, progress);
+                                        return saveTableFile(table, path, progress,
+                                                             io.wrapSaveDevice);
                                     }),
                     prompts);
 }

@@ -319,8 +319,6 @@ QByteArray parts::bytesOf(const Table &table, const Writer &write) {
 }
 
 namespace {
-SaveDeviceWrapper saveDeviceWrapper;
-
 // Most bytes the table takes in file form.
 qint64 fileSizeBound(const Table &table) {
     constexpr qsizetype eolSize = 2;
@@ -333,16 +331,13 @@ qint64 fileSizeBound(const Table &table) {
 }
 } // namespace
 
-void setSaveDeviceWrapper(SaveDeviceWrapper wrapper) {
-    saveDeviceWrapper = std::move(wrapper);
-}
-
-FileResult save(const Table &table, const QString &path, const Progress &progress) {
-    return saveFile(table, path, progress, progress ? fileSizeBound(table) : 0, &writeTable);
+FileResult save(const Table &table, const QString &path, const Progress &progress,
+                const SaveDeviceWrapper &wrap) {
+    return saveFile(table, path, progress, progress ? fileSizeBound(table) : 0, &writeTable, wrap);
 }
 
 FileResult parts::saveFile(const Table &table, const QString &path, const Progress &progress,
-                           qint64 total, const Writer &write) {
+                           qint64 total, const Writer &write, const SaveDeviceWrapper &wrap) {
     const FileWork work;
     const QFileInfo info(path);
     if (info.isDir())
@@ -356,8 +351,7 @@ FileResult parts::saveFile(const Table &table, const QString &path, const Progre
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return openFailure(path, file);
     qint64 flushedTo = 0;
-    const std::unique_ptr<QIODevice> wrapped =
-        saveDeviceWrapper ? saveDeviceWrapper(file) : nullptr;
+    const std::unique_ptr<QIODevice> wrapped = wrap ? wrap(file) : nullptr;
     const FileResult written = write(table, wrapped ? *wrapped : file, [&](qsizetype bytes) {
 #ifdef Q_OS_LINUX
         // Start putting each piece on disk now, so that the sync at commit has little

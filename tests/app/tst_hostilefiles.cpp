@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "settings/fixedtexts.h"
+#include "table/filecommands.h"
 #include "table/tablefile.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
@@ -202,8 +203,6 @@ private Q_SLOTS:
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
     void savingToAPathOf4000Characters();
-
-    void cleanup() { velmora::tablefile::setSaveDeviceWrapper(nullptr); }
 };
 
 void TestHostileFiles::opening_data() {
@@ -374,8 +373,11 @@ void TestHostileFiles::failedSaveKeepsTheOldFile() {
         target = source;
         command = u"savetable"_s;
         const qint64 budget = table.size() > (1 << 20) ? table.size() / 2 : 20;
-        velmora::tablefile::setSaveDeviceWrapper(
-            [budget](QIODevice &file) { return std::make_unique<FullDisk>(file, budget); });
+        velmora::FileIoSettings full;
+        full.wrapSaveDevice = [budget](QIODevice &file) {
+            return std::make_unique<FullDisk>(file, budget);
+        };
+        w.window->fileCommands().setIoSettings(full);
     }
     // The work folder must be removable again, whatever the outcome.
     const auto unlock =
@@ -396,7 +398,7 @@ void TestHostileFiles::failedSaveKeepsTheOldFile() {
 
     if (kind == u"full disk") {
         // With room again, the same command writes the whole table.
-        velmora::tablefile::setSaveDeviceWrapper(nullptr);
+        w.window->fileCommands().setIoSettings({});
         w.prompts.asked.clear();
         w.run(command, QString());
         QVERIFY(w.prompts.messages().isEmpty());

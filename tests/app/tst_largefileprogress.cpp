@@ -74,11 +74,8 @@ struct Fixture {
 };
 
 // Sends everything through the worker, and puts the threshold back afterwards.
-struct EveryFileToWorker {
-    qint64 saved = velmora::workerThresholdBytes();
-    EveryFileToWorker() { velmora::setWorkerThresholdBytes(-1); }
-    ~EveryFileToWorker() { velmora::setWorkerThresholdBytes(saved); }
-};
+// Sends every file, however small, to the worker behind the progress dialog.
+const velmora::FileIoSettings everyFileToWorker{.workerThresholdBytes = -1, .wrapSaveDevice = {}};
 
 void verifyOneFailure(const ScriptedPrompts &prompts) {
     const QList<ScriptedPrompts::Asked> messages = prompts.messages();
@@ -115,8 +112,8 @@ void TestLargeFileProgress::openOnTheWorkerGivesTheSameTable() {
     Fixture f;
     f.fill(); // replaced by the read
     f.writeFile(u"t.vmd"_s, bytes);
-    EveryFileToWorker worker;
-    QVERIFY(velmora::readIntoView(f.view, f.path(u"t.vmd"_s), f.prompts, u"Opening t.vmd..."_s));
+    QVERIFY(velmora::readIntoView(f.view, f.path(u"t.vmd"_s), f.prompts, u"Opening t.vmd..."_s,
+                                  everyFileToWorker));
     QCOMPARE(f.dialogs.shown, 1);
     QCOMPARE(f.dialogs.labels, QStringList{u"Opening t.vmd..."_s});
     QCOMPARE(f.dialogs.fullAtHide, 1);
@@ -135,11 +132,8 @@ void TestLargeFileProgress::openOnTheWorkerGivesTheSameTable() {
 void TestLargeFileProgress::saveOnTheWorkerGivesTheSameBytes() {
     Fixture f;
     f.fill();
-    {
-        EveryFileToWorker worker;
-        QVERIFY(velmora::writeFromView(f.view, f.path(u"worker.vmd"_s), f.prompts,
-                                       u"Saving worker.vmd..."_s));
-    }
+    QVERIFY(velmora::writeFromView(f.view, f.path(u"worker.vmd"_s), f.prompts,
+                                   u"Saving worker.vmd..."_s, everyFileToWorker));
     QCOMPARE(f.dialogs.shown, 1);
     QCOMPARE(f.dialogs.labels, QStringList{u"Saving worker.vmd..."_s});
     QCOMPARE(f.dialogs.fullAtHide, 1);
@@ -171,10 +165,9 @@ void TestLargeFileProgress::failureOnTheWorkerShowsOneMessage() {
     f.fill();
     f.writeFile(u"empty.vmd"_s, QByteArray());
     const QByteArray before = velmora::tablefile::toBytes(f.model.table());
-    EveryFileToWorker worker;
-    const velmora::FileResult result = save
-                                           ? velmora::writeFromView(f.view, f.path(name), f.prompts)
-                                           : velmora::readIntoView(f.view, f.path(name), f.prompts);
+    const velmora::FileResult result =
+        save ? velmora::writeFromView(f.view, f.path(name), f.prompts, {}, everyFileToWorker)
+             : velmora::readIntoView(f.view, f.path(name), f.prompts, {}, everyFileToWorker);
     QVERIFY(!result);
     QCOMPARE(f.dialogs.shown, 1);
     verifyOneFailure(f.prompts);
@@ -202,12 +195,12 @@ void TestLargeFileProgress::csvOnTheWorkerReadsAndSavesBackTheSame() {
     Fixture f;
     const QByteArray bytes = "Name;Note\r\nZ\xfcrich;\"a;b\"\r\n\"say \"\"hi\"\"\";\r\n"_ba;
     f.writeFile(u"t.csv"_s, bytes);
-    EveryFileToWorker worker;
-    QVERIFY(velmora::readIntoView(f.view, f.path(u"t.csv"_s), f.prompts));
+    QVERIFY(velmora::readIntoView(f.view, f.path(u"t.csv"_s), f.prompts, {}, everyFileToWorker));
     QCOMPARE(f.model.table().columnCount(), 2);
     QCOMPARE(f.model.rowCount(), 2);
     QCOMPARE(f.model.table().text(0, 0), u"Z\u00fcrich"_s);
-    QVERIFY(velmora::writeFromView(f.view, f.path(u"back.csv"_s), f.prompts));
+    QVERIFY(
+        velmora::writeFromView(f.view, f.path(u"back.csv"_s), f.prompts, {}, everyFileToWorker));
     QCOMPARE(f.dialogs.shown, 2);
     QCOMPARE(f.dialogs.fullAtHide, 2);
     QVERIFY(f.prompts.asked.isEmpty());
