@@ -1,8 +1,8 @@
 #include "clipboardcommands.h"
 
-#include "backgroundwork.h"
 #include "clipboardforms.h"
 #include "editcommands.h"
+#include "platform/backgroundwork.h"
 
 #include "table/commands/insertentriescommand.h"
 
@@ -63,12 +63,12 @@ void ClipboardCommands::paste() {
         return;
     const QByteArray text = data->text().toUtf8();
     PastedRows pasted;
-    const auto parse = [&] { pasted = PastedRows::fromText(text); };
+    const auto parse = [&](const WorkProgress &) { pasted = PastedRows::fromText(text); };
     // A long text (tens of thousands of rows) is read while the window repaints.
     if (text.size() < backgroundPasteMinimum)
-        parse();
+        parse({});
     else if (!runInBackground(m_context.listView->window(),
-                              m_context.strings().text(key::pasting_progress), parse))
+                              {m_context.strings().text(key::pasting_progress)}, parse))
         return;
     if (pasted.rows.empty())
         return;

@@ -1,6 +1,7 @@
 #include "editcommands.h"
 
-#include "backgroundwork.h"
+#include "platform/backgroundwork.h"
+
 #include "deletecolumndialog.h"
 #include "editcolumndialog.h"
 #include "entrydialog.h"
@@ -65,8 +66,9 @@ SortOutcome sortOutcome(const Table &table, int column, bool descending) {
 SortOutcome sortInBackground(const Table &table, int column, bool descending, const QString &label,
                              QWidget *window) {
     SortOutcome outcome;
-    const bool done = runInBackground(window, label + u'\n' + table.columnTitle(column),
-                                      [&] { outcome = sortOutcome(table, column, descending); });
+    const bool done = runInBackground(
+        window, {label + u'\n' + table.columnTitle(column)},
+        [&](const WorkProgress &) { outcome = sortOutcome(table, column, descending); });
     if (!done)
         return {};
     return outcome;

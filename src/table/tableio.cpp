@@ -1,20 +1,14 @@
 #include "tableio.h"
 
 #include "csvfile.h"
+#include "platform/backgroundwork.h"
 #include "settings/fixedtexts.h"
 #include "tablefile.h"
 
-#include <QCloseEvent>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QProgressDialog>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
-#include <system_error>
-#include <thread>
 
 namespace velmora {
 
@@ -26,69 +20,14 @@ FileResult reported(const FileResult &result, Prompts &prompts) {
     return result;
 }
 
-// A progress dialog the user cannot close: while it is up, the worker uses the table.
-class WorkDialog : public QProgressDialog {
-public:
-    using QProgressDialog::QProgressDialog;
-
-protected:
-    void reject() override {}
-    void closeEvent(QCloseEvent *event) override { event->ignore(); }
-};
-
-using Work = std::function<FileResult(const tablefile::Progress &)>;
-
-// Runs `work` on a worker thread while a window-modal progress dialog over `window`
-// shows how far it is; events, paints among them, go on meanwhile. Returns once the
-// work is done.
-FileResult runWithProgress(QWidget *window, const QString &label, const Work &work) {
-    constexpr int steps = 1000;
-    WorkDialog dialog(window);
-    dialog.setWindowTitle(fixedtexts::programTitle.toString());
-    dialog.setLabelText(label);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setCancelButton(nullptr);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumDuration(0);
-    dialog.setRange(0, steps);
-    dialog.setValue(0);
-    dialog.show();
-
-    // The worker only stores how far it is; the dialog looks now and then.
-    std::atomic<qint64> done{0};
-    std::atomic<qint64> total{0};
-    QTimer poll;
-    poll.setInterval(50);
-    auto showProgress = [&] {
-        const qint64 of = total.load();
-        if (of > 0)
-            dialog.setValue(int(std::min<qint64>(steps, done.load() * steps / of)));
-    };
-    QObject::connect(&poll, &QTimer::timeout, &dialog, showProgress);
-    const tablefile::Progress progress = [&](qint64 d, qint64 t) {
-        total.store(t);
-        done.store(d);
-    };
-
-    QEventLoop loop;
+// Runs `work` on a worker thread while a progress dialog over `window` shows how far it
+// is; events, paints among them, go on meanwhile. It cannot be cancelled: the worker
+// uses the table. Returns once the work is done.
+FileResult runWithProgress(QWidget *window, const QString &label,
+                           const std::function<FileResult(const WorkProgress &)> &work) {
     FileResult result;
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            result = work(progress);
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error &) {
-        return work({}); // no thread to be had: do it here
-    }
-    poll.start();
-    loop.exec();
-    // The loop also ends when the program quits; the worker still owns the table.
-    worker.join();
-    poll.stop();
-    showProgress();
-    dialog.hide();
+    runInBackground(window, {label, false, true},
+                    [&](const WorkProgress &progress) { result = work(progress); });
     return result;
 }
 
