@@ -4,6 +4,8 @@
 #include "tablefileparts.h"
 #include "textencoding.h"
 
+#include "support/bytescan.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -65,9 +67,9 @@ FileResult parse(QByteArray bytes, Table &table, const tablefile::ParseLimits &l
     const TextEncoding encoding = encodingOf(marked, summary);
     const qsizetype growth = encoding == TextEncoding::Windows1252 ? summary.windows1252Growth : 0;
     const char *raw = bytes.constData();
-    qint64 lines = countByte(raw + begin, raw + bytes.size(), '\n');
+    qint64 lines = bytescan::countByte(raw + begin, raw + bytes.size(), '\n');
     if (lines == 0)
-        lines = countByte(raw + begin, raw + bytes.size(), '\r');
+        lines = bytescan::countByte(raw + begin, raw + bytes.size(), '\r');
     const qint64 need = tablefile::tableMemoryBytes(bytes.size() + growth, lines + 1, 1);
     if (need > limits.memoryBytes)
         return memoryRefusal(need, limits.memoryBytes);
@@ -211,7 +213,7 @@ private:
 
     // An entry's first `fields` fields, those it lacks written empty.
     void appendEntry(QByteArrayView line, int fields, bool anySeparator) {
-        const qsizetype tabs = countByte(line.data(), line.data() + line.size(), '\t');
+        const qsizetype tabs = bytescan::countByte(line.data(), line.data() + line.size(), '\t');
         if (tabs == fields - 1 && !needsQuotes(line, anySeparator)) {
             // The usual entry: its TABs become separators and nothing is quoted.
             const qsizetype at = m_utf8.size();

@@ -6,12 +6,9 @@
 #include "delimitedtext.h"
 #include "table.h"
 
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "support/bytescan.h"
 
-#include <bit>
+#include <cstring>
 
 namespace velmora::delimited {
 
@@ -23,28 +20,7 @@ struct ScanResult {
 
 // The first separator, quote, CR or LF at or after `p` (and TAB with `withTab`), or `end`.
 inline const char *nextSpecial(const char *p, const char *end, char sep, bool withTab) {
-#if defined(__SSE2__)
-    const __m128i s = _mm_set1_epi8(sep);
-    const __m128i q = _mm_set1_epi8('"');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i tab = _mm_set1_epi8(withTab ? '\t' : sep);
-    for (; p + 16 <= end; p += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, s), _mm_cmpeq_epi8(b, q)),
-                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)),
-                                      _mm_cmpeq_epi8(b, tab)));
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit)))
-            return p + std::countr_zero(mask);
-    }
-#endif
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c == sep || c == '"' || c == '\r' || c == '\n' || (withTab && c == '\t'))
-            return p;
-    }
-    return end;
+    return bytescan::ByteSet<5>({sep, '"', '\r', '\n', withTab ? '\t' : sep}).find(p, end);
 }
 
 // The quote that closes a quoted field whose text starts at `p`, or null when none does.

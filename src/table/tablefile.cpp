@@ -1,6 +1,7 @@
 #include "tablefile.h"
 #include "tablefileparts.h"
 
+#include "support/bytescan.h"
 #include "support/twothreads.h"
 
 #include <QBuffer>
@@ -20,9 +21,6 @@
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-#endif
-#if defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 #include <algorithm>
@@ -51,30 +49,9 @@ constexpr qint64 watchedReadChunk = qint64(16) << 20;
 // Below this much work one thread does it all: a second costs more than it saves.
 constexpr qsizetype parallelBytes = qsizetype(1) << 20;
 
-#if defined(__SSE2__)
-unsigned matches(const char *p, __m128i byte) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, byte)));
-}
-#endif
-
 // Position of the first CR or LF at or after `from`, or `end`.
 const char *findLineBreak(const char *from, const char *end) {
-    const char *p = from;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; p + 16 <= end; p += 16) {
-        const unsigned mask = matches(p, cr) | matches(p, lf);
-        if (mask)
-            return p + std::countr_zero(mask);
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == '\r' || *p == '\n')
-            return p;
-    }
-    return end;
+    return bytescan::ByteSet<2>({'\r', '\n'}).find(from, end);
 }
 
 // Just past the end of the line that holds `at`: past its CR, or its CR LF, or its LF
@@ -107,18 +84,7 @@ qsizetype indexLines(Table &table, qsizetype firstRow, const char *base, qsizety
         if (!lfMode && lineStart < end && *lineStart == '\n')
             ++lineStart; // CR LF
     };
-    const char *p = base + from;
-#if defined(__SSE2__)
-    const __m128i stopByte = _mm_set1_epi8(stop);
-    for (; p + 16 <= end; p += 16) {
-        for (unsigned mask = matches(p, stopByte); mask; mask &= mask - 1)
-            lineEndsAt(p + std::countr_zero(mask));
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == stop)
-            lineEndsAt(p);
-    }
+    bytescan::ByteSet<1>({stop}).forEach(base + from, end, lineEndsAt);
     if (lineStart < end)
         lineEndsAt(end); // the last line may lack its line end
     return row - firstRow;
@@ -151,31 +117,6 @@ void widenToUtf8(QByteArray &bytes, qsizetype split, qsizetype growthBefore,
 } // namespace
 
 namespace parts {
-
-qsizetype countByte(const char *from, const char *end, char byte) {
-    qsizetype count = 0;
-    const char *p = from;
-#if defined(__SSE2__)
-    // Matches are counted per byte lane and summed now and then.
-    const __m128i wanted = _mm_set1_epi8(byte);
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lanes = zero;
-    __m128i sums = zero;
-    int blocks = 0;
-    for (; p + 16 <= end; p += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, wanted));
-        if (++blocks == 255) {
-            sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
-            lanes = zero;
-            blocks = 0;
-        }
-    }
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
-    count = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-#endif
-    return count + std::count(p, end, byte);
-}
 
 TextEncoding encodingOf(bool marked, const textencoding::ByteSummary &summary) {
     if (marked)
@@ -293,7 +234,7 @@ FileResult parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     auto survey = [&](Survey &into, qsizetype from, qsizetype to) {
         if (!marked)
             into.summary = textencoding::summarize(QByteArrayView(data + from, to - from));
-        into.breaks = countByte(data + from, data + to, stop);
+        into.breaks = bytescan::countByte(data + from, data + to, stop);
     };
     if (split < bytes.size()) {
         runOnTwoThreads([&] { survey(first, begin, split); },
@@ -311,7 +252,7 @@ FileResult parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     const void *rawHeaderStop = std::memchr(data + begin, stop, size_t(bytes.size() - begin));
     const char *rawHeaderEnd =
         rawHeaderStop ? static_cast<const char *>(rawHeaderStop) : data + bytes.size();
-    const qint64 columns = countByte(data + begin, rawHeaderEnd, '\t');
+    const qint64 columns = bytescan::countByte(data + begin, rawHeaderEnd, '\t');
     const qint64 need =
         tableMemoryBytes(bytes.size() + growth, first.breaks + second.breaks + 1, columns);
     if (need > limits.memoryBytes)

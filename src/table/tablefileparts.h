@@ -69,8 +69,6 @@ FileResult memoryRefusal(qint64 need, qint64 limit);
 FileResult columnsRefusal(qint64 columns, qint64 limit);
 FileResult lineRefusal(qint64 maxLine);
 
-// The number of times `byte` stands in [from, end).
-qsizetype countByte(const char *from, const char *end, char byte);
 // The failure of opening `path` for `file`, in the system's words.
 FileResult openFailure(const QString &path, const QFileDevice &file);
 

@@ -4,6 +4,7 @@
 #include "tablefile.h"
 #include "tablefileparts.h"
 
+#include "support/bytescan.h"
 #include "support/fieldbytes.h"
 #include "support/twothreads.h"
 
@@ -34,7 +35,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 qsizetype countTabs(QByteArrayView line) {
-    return countByte(line.data(), line.data() + line.size(), '\t');
+    return bytescan::countByte(line.data(), line.data() + line.size(), '\t');
 }
 
 // Copies UTF-8 to `dst`, in Windows-1252 where asked; returns the end of the copy.

@@ -1,5 +1,7 @@
 #include "textencoding.h"
 
+#include "support/bytescan.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <bit>
 #include <cstring>
 
+// The conversions' own block kernels (copying and counting as they go) sit beside the
+// shared scanner.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -109,31 +113,6 @@ qsizetype growthOf(const unsigned char *p, qsizetype n) {
     return growth;
 }
 
-// Position of the first byte of 0x80 or above at or after `i`, or `n`. Files are
-// mostly ASCII, so this skips 16 bytes a step where the machine allows.
-qsizetype firstHighByte(const unsigned char *p, qsizetype i, qsizetype n) {
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const unsigned mask =
-            unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))));
-        if (mask)
-            return i + std::countr_zero(mask);
-    }
-#else
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ULL)
-            break;
-    }
-#endif
-    for (; i < n; ++i) {
-        if (p[i] & 0x80)
-            return i;
-    }
-    return n;
-}
-
 // Copies the ASCII bytes from in[i] on to `out`, up to the first high byte or the end,
 // and moves `i` and `out` past them. Whole blocks are stored, so it goes a block at a
 // time only while `out` has room for one before `outEnd`.
@@ -190,14 +169,14 @@ int utf8SequenceLength(const unsigned char *p, qsizetype avail) {
 
 bool isPlainAscii(QByteArrayView bytes) {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    return firstHighByte(p, 0, bytes.size()) == bytes.size();
+    return bytescan::firstHighByte(p, 0, bytes.size()) == bytes.size();
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
-    while ((i = firstHighByte(p, i, n)) < n) {
+    while ((i = bytescan::firstHighByte(p, i, n)) < n) {
         const int len = utf8SequenceLength(p + i, n - i);
         if (len == 0)
             return false;
@@ -213,7 +192,7 @@ ByteSummary summarize(QByteArrayView bytes) {
     qsizetype i = 0;
     // Checked as UTF-8 up to the first byte that cannot be; from there on only the
     // growth as Windows-1252 is still wanted.
-    while ((i = firstHighByte(p, i, n)) < n) {
+    while ((i = bytescan::firstHighByte(p, i, n)) < n) {
         s.ascii = false;
         const int len = utf8SequenceLength(p + i, n - i);
         if (len == 0) {

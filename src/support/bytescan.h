@@ -1,0 +1,135 @@
+#pragma once
+
+// The one byte scanner: bytes looked at sixteen at a time where the processor has SSE2
+// (every x86-64 one), one at a time elsewhere. The readers of table files and CSV
+// files, the writer and the encoding code find their bytes through it.
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <initializer_list>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace velmora::bytescan {
+
+inline constexpr int blockBytes = 16;
+
+// A few byte values looked for together.
+template <int N> class ByteSet {
+public:
+    explicit ByteSet(const std::array<char, N> &bytes) : m_bytes(bytes) {
+#if defined(__SSE2__)
+        for (int i = 0; i < N; ++i)
+            m_wanted[i] = _mm_set1_epi8(bytes[size_t(i)]);
+#endif
+    }
+
+    bool holds(char c) const {
+        return std::find(m_bytes.begin(), m_bytes.end(), c) != m_bytes.end();
+    }
+
+#if defined(__SSE2__)
+    // One bit per byte of the block at `p` that is in the set, the lowest for p[0].
+    unsigned blockMask(const char *p) const {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i hit = _mm_cmpeq_epi8(block, m_wanted[0]);
+        for (int i = 1; i < N; ++i)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, m_wanted[i]));
+        return unsigned(_mm_movemask_epi8(hit));
+    }
+#endif
+
+    // The first byte of the set at or after `p`, or `end`.
+    const char *find(const char *p, const char *end) const {
+#if defined(__SSE2__)
+        for (; end - p >= blockBytes; p += blockBytes) {
+            if (const unsigned mask = blockMask(p))
+                return p + std::countr_zero(mask);
+        }
+#endif
+        for (; p < end; ++p) {
+            if (holds(*p))
+                return p;
+        }
+        return end;
+    }
+
+    // Calls `visit(at)` for every byte of the set in [p, end), in order.
+    template <typename Visit> void forEach(const char *p, const char *end, Visit &&visit) const {
+#if defined(__SSE2__)
+        for (; end - p >= blockBytes; p += blockBytes) {
+            for (unsigned mask = blockMask(p); mask; mask &= mask - 1)
+                visit(p + std::countr_zero(mask));
+        }
+#endif
+        for (; p < end; ++p) {
+            if (holds(*p))
+                visit(p);
+        }
+    }
+
+private:
+    std::array<char, N> m_bytes;
+#if defined(__SSE2__)
+    __m128i m_wanted[N];
+#endif
+};
+
+// How many times `byte` stands in [from, end).
+inline qsizetype countByte(const char *from, const char *end, char byte) {
+    qsizetype count = 0;
+    const char *p = from;
+#if defined(__SSE2__)
+    // Matches are counted per byte lane and summed now and then.
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = zero;
+    __m128i sums = zero;
+    int blocks = 0;
+    for (; end - p >= blockBytes; p += blockBytes) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, wanted));
+        if (++blocks == 255) {
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+            lanes = zero;
+            blocks = 0;
+        }
+    }
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+    count = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+#endif
+    return count + std::count(p, end, byte);
+}
+
+// Where the first byte of 0x80 or above stands at or after `i` in p[0, n), or `n`.
+// Text is mostly ASCII, so this skips a block a step.
+inline qsizetype firstHighByte(const unsigned char *p, qsizetype i, qsizetype n) {
+#if defined(__SSE2__)
+    for (; i + blockBytes <= n; i += blockBytes) {
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))));
+        if (mask)
+            return i + std::countr_zero(mask);
+    }
+#else
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] & 0x80)
+            return i;
+    }
+    return n;
+}
+
+} // namespace velmora::bytescan
