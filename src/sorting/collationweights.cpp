@@ -1,3 +1,7 @@
+// Collation weights for the Windows-1252 characters, derived once per locale from the
+// collator itself. Longer than most files: the derivation, its checks against the
+// collator and the tables it fills are one piece of work.
+
 #include "collationweights.h"
 
 #include "table/textencoding.h"

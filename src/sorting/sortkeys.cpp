@@ -1,3 +1,6 @@
+// Sort keys of numbers, dates and date-times. Longer than most files: the parser of
+// the locale's date formats, built once per format, holds most of it.
+
 #include "sortkeys.h"
 
 #include "table/textencoding.h"

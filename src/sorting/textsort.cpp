@@ -1,3 +1,7 @@
+// The text sort: keys built once per distinct text, radix-sorted on two threads, the
+// ties resolved by the collator. Longer than most files: the key building, the radix
+// passes and the merge of the two halves share one set of records and read best together.
+
 #include "textsort.h"
 
 #include "runresolver.h"

@@ -1,3 +1,6 @@
+// The model over the one table. Longer than most files: every kind of change to the
+// table passes here, with the filter's mapping of rows kept in step with each.
+
 #include "tablemodel.h"
 
 #include "commands/editentrycommand.h"
