@@ -12,6 +12,7 @@
 #include "settings/languagecheck.h"
 #include "settings/optionsdialog.h"
 #include "settings/settings.h"
+#include "table/csvfile.h"
 #include "table/filecommands.h"
 #include "table/recoverycopy.h"
 #include "table/tableio.h"
@@ -330,7 +331,10 @@ void MainWindow::offerLeftBehindCopy() {
             msgbox::failure);
         return;
     }
-    // The restored table belongs to its file and is changed until saved.
+    // The restored table belongs to its file and is changed until saved; a CSV file's
+    // table saves back in that file's form, which the copy does not keep.
+    if (csvfile::isCsvPath(copy->origin))
+        m_model->resetWith([&](Table &table) { csvfile::takeFormatOf(copy->origin, table); });
     m_files->adoptFile(copy->origin);
     m_recovery->adopt(*copy);
     m_model->history().resetClean();

@@ -57,6 +57,17 @@ bool isCsvPath(const QString &path) {
     });
 }
 
+void takeFormatOf(const QString &path, Table &table) {
+    Table file;
+    if (!read(path, file) || !file.separator()) {
+        table.setSeparator(',');
+        return;
+    }
+    table.setSeparator(file.separator());
+    table.setEncoding(file.encoding());
+    table.setLineEnding(file.lineEnding());
+}
+
 FileResult parse(QByteArray bytes, Table &table, const tablefile::ParseLimits &limits) {
     table.clear();
     const bool marked = textencoding::hasUtf8Bom(bytes);

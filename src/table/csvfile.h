@@ -23,6 +23,12 @@ inline constexpr std::array<QStringView, 3> suffixes = {u"csv", u"tsv", u"txt"};
 // Whether the file's suffix makes it a delimited text: .csv, .tsv or .txt.
 bool isCsvPath(const QString &path);
 
+// Gives `table` the delimited form of the file at `path` (separator, encoding, line
+// ends), so that it saves back as that file was written; commas where the file cannot
+// be read. For a table that comes to a CSV file by another way than a read of it (a
+// restored recovery copy).
+void takeFormatOf(const QString &path, Table &table);
+
 // Parses a whole file's bytes into `table` (emptied first); the encoding rules of
 // table files apply. A record wider than the titles adds columns titled by their
 // position; a shorter one leaves the rest empty. A TAB or line break in a field

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void copyFollowsChangesAndGoesWhenSettled();
     void leftBehindCopyIsOffered_data();
     void leftBehindCopyIsOffered();
+    void restoredCsvTableSavesAsCsv_data();
+    void restoredCsvTableSavesAsCsv();
     void unreadableCopyIsKeptAside();
     void copyOfARunningProgramIsLeftAlone();
     void killedProgramIsRestoredAtTheNextStart();
@@ -165,6 +167,31 @@ void TestRecovery::leftBehindCopyIsOffered() {
     QCOMPARE(f.prompts.ofKind(ScriptedPrompts::Asked::SaveFile).size(), origin.isEmpty() ? 1 : 0);
     QVERIFY(!window->isWindowModified());
     QVERIFY(!QFile::exists(window->recoveryCopy()->tablePath()));
+}
+
+// The copy is a table file; the table of a CSV file goes back into it as CSV, in the
+// form the file has (or with commas where it is gone), never as a table file.
+void TestRecovery::restoredCsvTableSavesAsCsv_data() {
+    QTest::addColumn<QByteArray>("file"); // the CSV file as it stands; empty: gone
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("semicolons, LF") << "Name;City\nOld;Oslo\n"_ba
+                                    << "Name;City\nAnn;Rome\n"_ba;
+    QTest::newRow("file gone") << QByteArray() << "Name,City\r\nAnn,Rome\r\n"_ba;
+}
+
+void TestRecovery::restoredCsvTableSavesAsCsv() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    Fixture f;
+    const QString csv = f.path(u"list.csv"_s);
+    if (!file.isEmpty())
+        QVERIFY(filebytes::write(csv, file));
+    f.leaveCopy(u"4000002"_s, "Name\tCity\t\r\nAnn\tRome\t\r\n", csv);
+    f.prompts.choiceAnswers = {Restore};
+    auto window = f.start();
+    action(*window, u"savetable"_s)->trigger();
+    QVERIFY(f.prompts.messages().isEmpty());
+    QCOMPARE(filebytes::read(csv), saved);
 }
 
 void TestRecovery::unreadableCopyIsKeptAside() {
