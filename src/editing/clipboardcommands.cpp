@@ -62,8 +62,9 @@ void ClipboardCommands::paste() {
     if (!data || !data->hasText())
         return;
     const QByteArray text = data->text().toUtf8();
+    const bool cells = data->hasHtml();
     PastedRows pasted;
-    const auto parse = [&](const WorkProgress &) { pasted = PastedRows::fromText(text); };
+    const auto parse = [&](const WorkProgress &) { pasted = PastedRows::fromText(text, cells); };
     // A long text (tens of thousands of rows) is read while the window repaints.
     if (text.size() < backgroundPasteMinimum)
         parse({});

@@ -110,8 +110,8 @@ ClipboardForms ClipboardForms::build(const Table &table, const std::vector<qsize
     return forms;
 }
 
-PastedRows PastedRows::fromText(QByteArrayView utf8) {
-    const char separator = utf8.contains('\t') ? '\t' : detectSeparator(utf8);
+PastedRows PastedRows::fromText(QByteArrayView utf8, bool cells) {
+    const char separator = cells || utf8.contains('\t') ? '\t' : detectSeparator(utf8);
     PastedRows out;
     // Without quotes every line is one row: a long text parses as two halves at once.
     constexpr qsizetype splitFrom = qsizetype(1) << 20;

@@ -42,8 +42,10 @@ struct PastedRows {
     int widest = 0; // the most fields a row has
 
     // A TAB anywhere makes the text tab-separated: spreadsheets copy cells that way,
-    // and the comma or semicolon inside their texts must not split them.
-    static PastedRows fromText(QByteArrayView utf8);
+    // and the comma or semicolon inside their texts must not split them. So does
+    // `cells`: the clipboard held the same cells as a table too (HTML, as spreadsheets
+    // and our own Copy put it), which makes one cell or one column TAB-separated text.
+    static PastedRows fromText(QByteArrayView utf8, bool cells = false);
 };
 
 } // namespace velmora

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void htmlIsAWholeUtf8Document();
     void pastedRows_data();
     void pastedRows();
+    void spreadsheetCellsKeepTheirSeparators_data();
+    void spreadsheetCellsKeepTheirSeparators();
     void longTextReadsAsOne_data();
     void longTextReadsAsOne();
     void copiedTextPastesBackAsItWas();
@@ -157,6 +159,28 @@ void TestClipboardForms::pastedRows() {
     const velmora::PastedRows pasted = velmora::PastedRows::fromText(text);
     QCOMPARE(QList<QStringList>(pasted.rows.begin(), pasted.rows.end()), rows);
     QCOMPARE(pasted.widest, widest);
+}
+
+// One cell or one column copied from a spreadsheet has no TAB; the table the clipboard
+// also holds says it is cells, whose commas and semicolons do not split them.
+void TestClipboardForms::spreadsheetCellsKeepTheirSeparators_data() {
+    using Rows = QList<QStringList>;
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("cells");
+    QTest::addColumn<Rows>("rows");
+    QTest::newRow("one cell with a comma")
+        << QByteArray("Smith, John\n") << true << Rows{{u"Smith, John"_s}};
+    QTest::newRow("one column") << QByteArray("a,b\nc;d\n") << true << Rows{{u"a,b"_s}, {u"c;d"_s}};
+    QTest::newRow("the same text as CSV")
+        << QByteArray("Smith, John\n") << false << Rows{{u"Smith"_s, u" John"_s}};
+}
+
+void TestClipboardForms::spreadsheetCellsKeepTheirSeparators() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, cells);
+    QFETCH(QList<QStringList>, rows);
+    const velmora::PastedRows pasted = velmora::PastedRows::fromText(text, cells);
+    QCOMPARE(QList<QStringList>(pasted.rows.begin(), pasted.rows.end()), rows);
 }
 
 // A long text without quotes is parsed in two halves: the rows are those of one parse,
