@@ -197,18 +197,7 @@ void EditCommands::editSelectedEntry() {
     if (dialog.result() != QDialog::Accepted || row < 0 || row >= table.entryCount())
         return;
     const QStringList before = table.fields(row);
-    QStringList after = before;
-    const QStringList &set = dialog.fieldTexts();
-    for (qsizetype k = 0; k < set.size(); ++k) {
-        if (k < after.size()) {
-            after[k] = set[k];
-        } else if (!set[k].isEmpty()) {
-            // The entry held no text for this column: extend it.
-            while (after.size() < k)
-                after.append(QString());
-            after.append(set[k]);
-        }
-    }
+    const QStringList after = EditEntryCommand::withTextsSet(before, dialog.fieldTexts());
     if (after != before)
         model.push(new EditEntryCommand(model, row, after));
 }

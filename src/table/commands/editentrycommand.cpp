@@ -5,6 +5,21 @@
 
 namespace velmora {
 
+QStringList EditEntryCommand::withTextsSet(const QStringList &before, const QStringList &set) {
+    QStringList after = before;
+    for (qsizetype k = 0; k < set.size(); ++k) {
+        if (k < after.size()) {
+            after[k] = set[k];
+        } else if (!set[k].isEmpty()) {
+            // The entry held no text for this column: extend it.
+            while (after.size() < k)
+                after.append(QString());
+            after.append(set[k]);
+        }
+    }
+    return after;
+}
+
 EditEntryCommand::EditEntryCommand(TableModel &model, qsizetype row, const QStringList &fields)
     : TableCommand(model, key::editentry_step), m_row(row), m_fields(fields),
       m_before(model.table().entryRef(row)) {}

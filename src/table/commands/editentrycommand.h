@@ -14,6 +14,10 @@ class EditEntryCommand : public TableCommand {
 public:
     EditEntryCommand(TableModel &model, qsizetype row, const QStringList &fields);
 
+    // An entry's texts `before` with the texts `set` for the columns from the first on;
+    // where the entry held fewer texts, only a non-empty one extends it.
+    static QStringList withTextsSet(const QStringList &before, const QStringList &set);
+
 protected:
     void apply() override;
     void revert() override;
