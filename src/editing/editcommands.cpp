@@ -18,9 +18,6 @@
 #include "table/commands/renamecolumncommand.h"
 #include "table/commands/sortcommand.h"
 
-#include <exception>
-#include <optional>
-
 namespace velmora {
 
 namespace {
@@ -28,38 +25,6 @@ namespace {
 // From this many entries on, a sort runs on threads of its own while the window keeps
 // repainting; smaller tables sort at once, in the click.
 constexpr qsizetype backgroundSortMinimum = 200000;
-
-// An order that moves nothing (the table was in it already) is no step.
-bool movesEntries(const std::vector<qsizetype> &order) {
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i] != qsizetype(i))
-            return true;
-    }
-    return false;
-}
-
-// What a sort found: whether it finished, and the new order made ready to put in,
-// none when the table is in that order already.
-struct SortOutcome {
-    bool finished = false;
-    std::optional<TableModel::PreparedOrder> change;
-};
-
-// Sorts and prepares the new order. Only reads the table, so runs on any thread.
-SortOutcome sortOutcome(const Table &table, int column, bool descending) {
-    SortOutcome out;
-    try {
-        const std::vector<qsizetype> order = sortPermutation(table, column, descending);
-        if (qsizetype(order.size()) != table.entryCount())
-            return out;
-        if (movesEntries(order))
-            out.change = TableModel::prepareOrder(table, order);
-        out.finished = true;
-    } catch (const std::exception &) {
-        out = {};
-    }
-    return out;
-}
 
 // The sort of a large table, found and prepared on other threads while the window
 // repaints. Not finished where the sort failed (out of memory) or the user cancelled it.

@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <exception>
 #include <numeric>
 #include <optional>
 
@@ -160,6 +161,34 @@ std::vector<qsizetype> sortPermutation(const Table &table, int column, bool desc
         break;
     }
     return textSortPermutation(table, column, descending);
+}
+
+namespace {
+
+// An order that moves nothing (the table was in it already) is no step.
+bool movesEntries(const std::vector<qsizetype> &order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] != qsizetype(i))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SortOutcome sortOutcome(const Table &table, int column, bool descending) {
+    SortOutcome out;
+    try {
+        const std::vector<qsizetype> order = sortPermutation(table, column, descending);
+        if (qsizetype(order.size()) != table.entryCount())
+            return out;
+        if (movesEntries(order))
+            out.change = TableModel::prepareOrder(table, order);
+        out.finished = true;
+    } catch (const std::exception &) {
+        out = {};
+    }
+    return out;
 }
 
 } // namespace velmora

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "table/table.h"
+#include "table/tablemodel.h"
 
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -16,5 +18,15 @@ namespace velmora {
 // A text the entry does not hold counts as empty. Equal keys keep their order, in
 // either direction.
 std::vector<qsizetype> sortPermutation(const Table &table, int column, bool descending);
+
+// What a sort by `column` found: whether it finished (it fails short of memory), and
+// the new order made ready to put in, none when the table is in that order already.
+struct SortOutcome {
+    bool finished = false;
+    std::optional<TableModel::PreparedOrder> change;
+};
+
+// Sorts and prepares the new order. Only reads the table, so runs on any thread.
+SortOutcome sortOutcome(const Table &table, int column, bool descending);
 
 } // namespace velmora
