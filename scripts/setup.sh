@@ -7,7 +7,7 @@ VELMORA_BUILD="${VELMORA_BUILD:-$VELMORA_ROOT/build}"
 # Debian 12 packages the build and the tests need.
 VELMORA_PACKAGES=(
     cmake ninja-build g++ ccache clang-format
-    qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n libpcre2-dev pkg-config
+    qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n libpcre2-dev libicu-dev pkg-config
     fonts-liberation fonts-dejavu-core
     poppler-utils xvfb xauth openbox
     desktop-file-utils appstream shared-mime-info libxml2-utils dpkg-dev

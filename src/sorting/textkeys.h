@@ -1,11 +1,13 @@
 #pragma once
 
-// The keys a text sort orders by: a text's first sixteen collation units packed so
-// that their bytes sort as the texts do, and the records the radix sort moves.
+// The keys a text sort orders by: a text's first sixteen collation units, or the first
+// twenty bytes of the collator's own key, packed so that their bytes sort as the texts
+// do; the records the radix sort moves, and the merge of two sorted halves of them.
 // Shared by the sort's files; not for use elsewhere.
 
 #include "collationweights.h"
 #include "support/fieldbytes.h"
+#include "support/twothreads.h"
 
 #include "table/table.h"
 #include "table/textencoding.h"
@@ -16,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace velmora::textsortparts {
@@ -111,6 +114,104 @@ inline void radixSort(TextRecord *records, size_t n, int d = 0) {
     std::sort(records, records + n);
 }
 
+inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | bytes[i];
+    return v;
+}
+
+// Merges two sorted halves of records: in `items` the numbers the records carry, in
+// `same` whether each equals the one before (primary key and accents alike), in
+// `marks` where runs of equal primary keys start and which records are flagged.
+inline void mergeRecords(const BigVector<TextRecord> &a, const BigVector<TextRecord> &b,
+                         bool parallel, std::vector<qsizetype> &items,
+                         std::vector<std::uint8_t> &same, std::vector<std::uint8_t> &marks) {
+    const qsizetype total = qsizetype(a.size() + b.size());
+    freshZeros(items, size_t(total));
+    freshZeros(same, size_t(total));
+    freshZeros(marks, size_t(total));
+    const auto itemOf = [](const TextRecord &r) { return qsizetype(r.rowAndFlag & ~flaggedBit); };
+    const auto flagOf = [](const TextRecord &r) -> std::uint8_t {
+        return (r.rowAndFlag & flaggedBit) ? Flagged : 0;
+    };
+    // Notes at position `at` how its record relates to the one before it.
+    const auto relate = [&](qsizetype at, const TextRecord &before, const TextRecord &r) {
+        if (before.high != r.high || before.low != r.low)
+            marks[size_t(at)] |= NewRun;
+        else
+            same[size_t(at)] = before.accents == r.accents;
+    };
+    const TextRecord *frontLast = nullptr;
+    const TextRecord *backLast = nullptr;
+    mergeOnTwoThreads(
+        a.data(), qsizetype(a.size()), b.data(), qsizetype(b.size()), parallel,
+        std::less<TextRecord>(),
+        [&](qsizetype at, const TextRecord &r) {
+            items[size_t(at)] = itemOf(r);
+            marks[size_t(at)] |= flagOf(r);
+            if (frontLast)
+                relate(at, *frontLast, r);
+            else
+                marks[size_t(at)] |= NewRun;
+            frontLast = &r;
+        },
+        [&](qsizetype at, const TextRecord &r) {
+            items[size_t(at)] = itemOf(r);
+            marks[size_t(at)] |= flagOf(r);
+            if (backLast)
+                relate(at + 1, r, *backLast);
+            backLast = &r;
+        });
+    if (backLast) {
+        const qsizetype at = total / 2;
+        if (frontLast)
+            relate(at, *frontLast, *backLast);
+        else
+            marks[size_t(at)] |= NewRun;
+    }
+}
+
+// Calls `resolve(i, j)` for each run [i, j) of [begin, end) that has more than one
+// record and a flagged one among them.
+template <typename Resolve>
+void forEachFlaggedRun(const std::vector<std::uint8_t> &marks, qsizetype begin, qsizetype end,
+                       const Resolve &resolve) {
+    for (qsizetype i = begin; i < end;) {
+        bool flagged = marks[size_t(i)] & Flagged;
+        qsizetype j = i + 1;
+        for (; j < end && !(marks[size_t(j)] & NewRun); ++j)
+            flagged = flagged || (marks[size_t(j)] & Flagged);
+        if (flagged && j - i > 1)
+            resolve(i, j);
+        i = j;
+    }
+}
+
+// Calls `resolveRange(begin, end)` on two threads for two halves of the runs, split at
+// a run's start.
+template <typename ResolveRange>
+void resolveFlaggedRuns(const std::vector<std::uint8_t> &marks, bool parallel,
+                        const ResolveRange &resolveRange) {
+    const qsizetype total = qsizetype(marks.size());
+    qsizetype split = parallel ? total / 2 : total;
+    while (split < total && !(marks[size_t(split)] & NewRun))
+        ++split;
+    runOnTwoThreads(
+        parallel, [&] { resolveRange(split, total); }, [&] { resolveRange(0, split); });
+}
+
+// The record of a collation key: its first twenty bytes (zeros after its end, which
+// sort first as the key's final zero does), flagged where the key goes on.
+inline TextRecord keyPrefixRecord(const std::uint8_t *key, qsizetype length, std::uint32_t index) {
+    std::uint8_t head[20] = {};
+    std::memcpy(head, key, size_t(std::min<qsizetype>(length, 20)));
+    const std::uint32_t tail = (std::uint32_t(head[16]) << 24) | (std::uint32_t(head[17]) << 16) |
+                               (std::uint32_t(head[18]) << 8) | head[19];
+    return {packBigEndian(head), packBigEndian(head + 8), tail,
+            index | (length > 20 ? flaggedBit : 0)};
+}
+
 // An entry with a character the weights do not know within its first sixteen units:
 // only the units before it are known, and the collator places it.
 struct PendingEntry {
@@ -118,11 +219,6 @@ struct PendingEntry {
     std::uint64_t low;
     qsizetype row;
     int known;
-    QString text; // where it has no key
-    // The collator's key of the text (in TextSorter::m_keys, not here, where it would be
-    // copied as the list grows): comparing two costs a byte comparison where the
-    // collator would walk both texts again.
-    const QCollatorSortKey *key = nullptr;
 };
 
 struct TextKey {
@@ -133,13 +229,6 @@ struct TextKey {
     bool longer = false; // the text has units beyond the key's
     int pendingAt = -1;  // units known before an unknown character within the key
 };
-
-inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = (v << 8) | bytes[i];
-    return v;
-}
 
 // The key of a text over its units from `first` on: the primary weights of sixteen of
 // them, and its accents, counted from its start, where these fit and settle the order

@@ -1,9 +1,11 @@
 // The text sort: keys built once per distinct text, radix-sorted on two threads, the
-// ties resolved by the collator. Longer than most files: the key building, the radix
-// passes and the merge of the two halves share one set of records and read best together.
+// ties resolved by the collator; texts of other scripts by the collator's own keys,
+// radix-sorted the same way. Longer than most files: the key building, the radix
+// passes and the merges share one set of records and read best together.
 
 #include "textsort.h"
 
+#include "collationkeys.h"
 #include "runresolver.h"
 #include "support/twothreads.h"
 #include "textkeys.h"
@@ -20,7 +22,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <optional>
 
 namespace velmora {
 
@@ -37,6 +38,9 @@ public:
           m_parallel(texts.size() >= twoThreadMinimum) {}
 
     void sort() {
+        const auto row = [](qsizetype i) { return i; };
+        if (mostlyUnknown() && orderByKeys(m_texts.size(), row, m_items, m_same))
+            return;
         sortKeys();
         resolveRuns();
         placePending();
@@ -49,7 +53,7 @@ public:
 private:
     struct Half {
         BigVector<TextRecord> records;
-        std::vector<PendingEntry> pending;
+        BigVector<PendingEntry> pending;
     };
 
     void buildKeys(Half &half, qsizetype begin, qsizetype end) const {
@@ -57,12 +61,8 @@ private:
         for (qsizetype i = begin; i < end; ++i) {
             const TextKey key = makeKey(m_texts.bytes(i), m_weights);
             if (key.pendingAt >= 0 || i > maxKeyedRow)
-                half.pending.push_back({key.high,
-                                        key.low,
-                                        i,
-                                        key.pendingAt >= 0 ? key.pendingAt : keyUnits,
-                                        {},
-                                        nullptr});
+                half.pending.push_back(
+                    {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits});
             else
                 half.records.push_back({key.high, key.low, key.accents,
                                         std::uint32_t(i) | (key.flagged ? flaggedBit : 0)});
@@ -80,164 +80,177 @@ private:
         runOnTwoThreads(
             m_parallel, [&] { buildKeys(halves[1], mid, n); },
             [&] { buildKeys(halves[0], 0, mid); });
-        const BigVector<TextRecord> &a = halves[0].records;
-        const BigVector<TextRecord> &b = halves[1].records;
-        const qsizetype total = qsizetype(a.size() + b.size());
-        freshZeros(m_items, size_t(total));
-        freshZeros(m_same, size_t(total));
-        freshZeros(m_marks, size_t(total));
-
-        const auto itemOf = [](const TextRecord &r) {
-            return qsizetype(r.rowAndFlag & ~flaggedBit);
-        };
-        const auto flagOf = [](const TextRecord &r) -> std::uint8_t {
-            return (r.rowAndFlag & flaggedBit) ? Flagged : 0;
-        };
-        // Notes at position `at` how its record relates to the one before it.
-        const auto relate = [&](qsizetype at, const TextRecord &before, const TextRecord &r) {
-            if (before.high != r.high || before.low != r.low)
-                m_marks[size_t(at)] |= NewRun;
-            else
-                m_same[size_t(at)] = before.accents == r.accents;
-        };
-        const TextRecord *frontLast = nullptr;
-        const TextRecord *backLast = nullptr;
-        mergeOnTwoThreads(
-            a.data(), qsizetype(a.size()), b.data(), qsizetype(b.size()), m_parallel,
-            std::less<TextRecord>(),
-            [&](qsizetype at, const TextRecord &r) {
-                m_items[size_t(at)] = itemOf(r);
-                m_marks[size_t(at)] |= flagOf(r);
-                if (frontLast)
-                    relate(at, *frontLast, r);
-                else
-                    m_marks[size_t(at)] |= NewRun;
-                frontLast = &r;
-            },
-            [&](qsizetype at, const TextRecord &r) {
-                m_items[size_t(at)] = itemOf(r);
-                m_marks[size_t(at)] |= flagOf(r);
-                if (backLast)
-                    relate(at + 1, r, *backLast);
-                backLast = &r;
-            });
-        if (backLast) {
-            const qsizetype at = total / 2;
-            if (frontLast)
-                relate(at, *frontLast, *backLast);
-            else
-                m_marks[size_t(at)] |= NewRun;
-        }
-        for (Half &half : halves)
-            m_pending.insert(m_pending.end(), std::make_move_iterator(half.pending.begin()),
-                             std::make_move_iterator(half.pending.end()));
-    }
-
-    void resolveRange(qsizetype begin, qsizetype end) {
-        RunResolver<Texts> resolver(m_texts, m_weights, m_collation);
-        for (qsizetype i = begin; i < end;) {
-            bool flagged = m_marks[size_t(i)] & Flagged;
-            qsizetype j = i + 1;
-            for (; j < end && !(m_marks[size_t(j)] & NewRun); ++j)
-                flagged = flagged || (m_marks[size_t(j)] & Flagged);
-            if (flagged && j - i > 1)
-                resolver.resolve(m_items.data() + i, m_same.data() + i, j - i);
-            i = j;
-        }
+        mergeRecords(halves[0].records, halves[1].records, m_parallel, m_items, m_same, m_marks);
+        m_pending.reserve(halves[0].pending.size() + halves[1].pending.size());
+        for (const Half &half : halves)
+            m_pending.insert(m_pending.end(), half.pending.begin(), half.pending.end());
     }
 
     // Runs whose keys leave the order open get their exact order, split between the
     // two threads at a run's start.
     void resolveRuns() {
-        const qsizetype total = qsizetype(m_items.size());
-        qsizetype split = m_parallel ? total / 2 : total;
-        while (split < total && !(m_marks[size_t(split)] & NewRun))
-            ++split;
-        runOnTwoThreads(
-            m_parallel, [&] { resolveRange(split, total); }, [&] { resolveRange(0, split); });
+        resolveFlaggedRuns(m_marks, m_parallel, [&](qsizetype begin, qsizetype end) {
+            RunResolver<Texts> resolver(m_texts, m_weights, m_collation);
+            forEachFlaggedRun(m_marks, begin, end, [&](qsizetype i, qsizetype j) {
+                resolver.resolve(m_items.data() + i, m_same.data() + i, j - i);
+            });
+        });
         m_marks = {};
     }
 
     // Compares a keyed text with a pending one: by the units the pending one has
     // sure, then by the collator.
-    int compareWithPending(qsizetype item, const PendingEntry &p, const QCollator &collator) const {
+    int compareWithPending(qsizetype item, qsizetype pending, const QCollator &collator) const {
+        const PendingEntry &p = m_pending[size_t(pending)];
         const TextKey key = makeKey(m_texts.bytes(item), m_weights);
         if (const int c = comparePrefix(key.high, key.low, p.high, p.low, p.known))
             return c;
-        return collator.compare(textencoding::fromUtf8Text(m_texts.bytes(item)), textOf(p));
+        return collator.compare(textencoding::fromUtf8Text(m_texts.bytes(item)), textOf(pending));
     }
 
-    // Compares two pending texts: by their collation keys where they have them, else
-    // by the units both have sure, then by the collator.
-    QString textOf(const PendingEntry &p) const {
-        return p.key ? textencoding::fromUtf8Text(m_texts.bytes(p.row)) : p.text;
+    QString textOf(qsizetype pending) const {
+        return m_pendingTexts.empty()
+                   ? textencoding::fromUtf8Text(m_texts.bytes(m_pending[size_t(pending)].row))
+                   : m_pendingTexts[size_t(pending)];
     }
 
-    static int comparePending(const PendingEntry &a, const PendingEntry &b,
-                              const QCollator &collator) {
-        if (a.key && b.key)
-            return a.key->compare(*b.key);
-        if (const int c = comparePrefix(a.high, a.low, b.high, b.low, std::min(a.known, b.known)))
+    // Two pending texts of the C locale, which has no keys: by the units both have
+    // sure, then by the collator.
+    int comparePending(qsizetype a, qsizetype b, const QCollator &collator) const {
+        const PendingEntry &pa = m_pending[size_t(a)];
+        const PendingEntry &pb = m_pending[size_t(b)];
+        if (const int c =
+                comparePrefix(pa.high, pa.low, pb.high, pb.low, std::min(pa.known, pb.known)))
             return c;
-        return collator.compare(a.text, b.text);
+        return collator.compare(m_pendingTexts[size_t(a)], m_pendingTexts[size_t(b)]);
     }
 
-    // Gives the pending texts of [begin, end) their texts and collation keys, and sorts
-    // their positions in `order` (the same range), equal texts keeping their order:
-    // positions, not the entries, move. The C locale's keys are the bare bytes, blind
-    // to case: it compares by the collator.
-    void sortPending(std::uint32_t *order, qsizetype begin, qsizetype end) {
-        const QCollator collator = textCollator(m_collation);
-        const bool keys = m_collation.language() != QLocale::C;
-        for (qsizetype i = begin; i < end; ++i) {
-            PendingEntry &p = m_pending[size_t(i)];
-            // With its key, a text is needed again only where it meets a keyed text
-            // of the same start: it is not kept, for a column of millions.
-            if (keys) {
-                m_keys[size_t(i)].emplace(
-                    collator.sortKey(textencoding::fromUtf8Text(m_texts.bytes(p.row))));
-                p.key = &*m_keys[size_t(i)];
-            } else
-                p.text = textencoding::fromUtf8Text(m_texts.bytes(p.row));
-            order[i] = std::uint32_t(i);
-        }
-        std::sort(order + begin, order + end, [&](std::uint32_t a, std::uint32_t b) {
-            return pendingLess(m_pending[a], m_pending[b], collator);
+    // Orders `count` texts, the i-th that of entry rowOf(i), by the collator's keys:
+    // records of their first twenty bytes radix-sorted on two threads as the weights'
+    // keys are, whole keys only where sixteen bytes tie and a key goes on. `order` gets
+    // the indexes i, `same` whether each text equals the one before. False where the
+    // collator has no keys.
+    template <typename RowOf>
+    bool orderByKeys(qsizetype count, const RowOf &rowOf, std::vector<qsizetype> &order,
+                     std::vector<std::uint8_t> &same) const {
+        if (!CollationKeys(m_collation).isValid() || count > maxKeyedRow)
+            return false;
+        const bool parallel = count >= twoThreadMinimum;
+        const qsizetype mid = parallel ? count / 2 : count;
+        BigVector<TextRecord> halves[2];
+        const auto build = [&](BigVector<TextRecord> &records, qsizetype begin, qsizetype end) {
+            const CollationKeys keys(m_collation);
+            std::vector<std::uint8_t> buffer;
+            records.reserve(size_t(end - begin));
+            for (qsizetype i = begin; i < end; ++i) {
+                const qsizetype length = keys.keyOf(m_texts.bytes(rowOf(i)), buffer);
+                records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i)));
+            }
+            radixSort(records.data(), records.size());
+        };
+        runOnTwoThreads(
+            parallel, [&] { build(halves[1], mid, count); }, [&] { build(halves[0], 0, mid); });
+        std::vector<std::uint8_t> marks;
+        mergeRecords(halves[0], halves[1], parallel, order, same, marks);
+        halves[0] = {};
+        halves[1] = {};
+        resolveFlaggedRuns(marks, parallel, [&](qsizetype begin, qsizetype end) {
+            const CollationKeys keys(m_collation);
+            forEachFlaggedRun(marks, begin, end, [&](qsizetype i, qsizetype j) {
+                orderByWholeKeys(keys, rowOf, order.data() + i, same.data() + i, j - i);
+            });
         });
+        return true;
     }
 
-    static bool pendingLess(const PendingEntry &a, const PendingEntry &b,
-                            const QCollator &collator) {
-        const int c = comparePending(a, b, collator);
-        return c < 0 || (c == 0 && a.row < b.row);
+    // A run of texts whose key records tie: by their whole keys, equal ones in the
+    // order they came (by their index, which follows the entries).
+    template <typename RowOf>
+    void orderByWholeKeys(const CollationKeys &keys, const RowOf &rowOf, qsizetype *items,
+                          std::uint8_t *same, qsizetype n) const {
+        std::vector<std::uint8_t> buffer;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::pair<size_t, qsizetype>> spans; // start in bytes, item
+        for (qsizetype k = 0; k < n; ++k) {
+            const qsizetype length = keys.keyOf(m_texts.bytes(rowOf(items[k])), buffer);
+            spans.emplace_back(bytes.size(), items[k]);
+            bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + length);
+        }
+        // Keys end with their only zero byte: strcmp order is their byte order.
+        const auto keyAt = [&](size_t start) {
+            return reinterpret_cast<const char *>(bytes.data() + start);
+        };
+        std::sort(spans.begin(), spans.end(), [&](const auto &a, const auto &b) {
+            const int c = std::strcmp(keyAt(a.first), keyAt(b.first));
+            return c < 0 || (c == 0 && a.second < b.second);
+        });
+        for (qsizetype k = 0; k < n; ++k) {
+            items[k] = spans[size_t(k)].second;
+            if (k > 0)
+                same[k] = std::strcmp(keyAt(spans[size_t(k - 1)].first),
+                                      keyAt(spans[size_t(k)].first)) == 0;
+        }
+    }
+
+    // Whether most texts hold a character the weights do not know near their start,
+    // judged from a sample: then the collator's keys order the whole column, which
+    // saves keying each text twice and the merge of the two kinds.
+    bool mostlyUnknown() const {
+        constexpr qsizetype samples = 256;
+        const qsizetype n = m_texts.size();
+        if (n < twoThreadMinimum)
+            return false;
+        qsizetype unknown = 0;
+        for (qsizetype k = 0; k < samples; ++k)
+            unknown += makeKey(m_texts.bytes(k * (n / samples)), m_weights).pendingAt >= 0;
+        return unknown * 2 > samples;
+    }
+
+    // The C locale's pending texts, compared pair by pair: its collator has no keys
+    // (QCollator's are the bare bytes, blind to case).
+    void orderPendingByCollator(const QCollator &collator, std::vector<qsizetype> &order,
+                                std::vector<std::uint8_t> &same) {
+        const qsizetype count = qsizetype(m_pending.size());
+        m_pendingTexts.resize(size_t(count));
+        const bool parallel = count >= twoThreadMinimum;
+        const qsizetype mid = parallel ? count / 2 : count;
+        std::vector<std::uint32_t> indexes(static_cast<size_t>(count));
+        const auto less = [&](std::uint32_t a, std::uint32_t b) {
+            const int c = comparePending(a, b, collator);
+            return c < 0 || (c == 0 && a < b);
+        };
+        const auto sortRange = [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                m_pendingTexts[size_t(i)] =
+                    textencoding::fromUtf8Text(m_texts.bytes(m_pending[size_t(i)].row));
+                indexes[size_t(i)] = std::uint32_t(i);
+            }
+            std::sort(indexes.begin() + begin, indexes.begin() + end, less);
+        };
+        runOnTwoThreads(
+            parallel, [&] { sortRange(mid, count); }, [&] { sortRange(0, mid); });
+        order.assign(size_t(count), 0);
+        const auto emit = [&](qsizetype at, std::uint32_t i) { order[size_t(at)] = i; };
+        mergeOnTwoThreads(indexes.data(), mid, indexes.data() + mid, count - mid, parallel, less,
+                          emit, emit);
+        same.assign(size_t(count), 0);
+        for (qsizetype k = 1; k < count; ++k)
+            same[size_t(k)] = comparePending(order[size_t(k - 1)], order[size_t(k)], collator) == 0;
     }
 
     // Texts with characters the weights do not know near their start (other scripts):
-    // sorted by their collation keys on two threads, then merged into the others.
+    // ordered among themselves, then merged into the others.
     void placePending() {
         if (m_pending.empty())
             return;
         QCollator collator = textCollator(m_collation);
-        const qsizetype count = qsizetype(m_pending.size());
-        const bool parallel = count >= twoThreadMinimum;
-        const qsizetype mid = parallel ? count / 2 : count;
-        m_keys.resize(size_t(count));
-        std::vector<std::uint32_t> order(static_cast<size_t>(count));
-        runOnTwoThreads(
-            parallel, [&] { sortPending(order.data(), mid, count); },
-            [&] { sortPending(order.data(), 0, mid); });
-        std::vector<const PendingEntry *> sorted(static_cast<size_t>(count));
-        const auto emit = [&](qsizetype at, std::uint32_t i) {
-            sorted[size_t(at)] = &m_pending[i];
-        };
         // The collator sets itself up on first use: once here, before two threads share it.
         collator.compare(QString(), QString());
-        const auto less = [&](std::uint32_t a, std::uint32_t b) {
-            return pendingLess(m_pending[a], m_pending[b], collator);
-        };
-        mergeOnTwoThreads(order.data(), mid, order.data() + mid, count - mid, parallel, less, emit,
-                          emit);
-        order = {};
+        std::vector<qsizetype> sorted;
+        std::vector<std::uint8_t> sortedSame;
+        const auto pendingRow = [&](qsizetype i) { return m_pending[size_t(i)].row; };
+        if (!orderByKeys(qsizetype(m_pending.size()), pendingRow, sorted, sortedSame))
+            orderPendingByCollator(collator, sorted, sortedSame);
 
         const qsizetype keyed = qsizetype(m_items.size());
         std::vector<qsizetype> items;
@@ -247,25 +260,26 @@ private:
         // Where the last output came from: -1 none, 0 keyed, 1 pending.
         int lastSource = -1;
         qsizetype lastKeyed = -1;
-        const PendingEntry *lastPending = nullptr;
+        qsizetype lastPending = -1;
         const auto emitKeyed = [&](qsizetype k) {
             bool equal = false;
             if (lastSource == 0)
                 equal = m_same[size_t(k)];
             else if (lastSource == 1)
-                equal = compareWithPending(m_items[size_t(k)], *lastPending, collator) == 0;
+                equal = compareWithPending(m_items[size_t(k)], lastPending, collator) == 0;
             items.push_back(m_items[size_t(k)]);
             same.push_back(equal);
             lastSource = 0;
             lastKeyed = k;
         };
         qsizetype next = 0;
-        for (const PendingEntry *pending : sorted) {
-            const PendingEntry &p = *pending;
+        for (size_t s = 0; s < sorted.size(); ++s) {
+            const qsizetype pending = sorted[s];
+            const qsizetype row = m_pending[size_t(pending)].row;
             // The keyed texts that go before p: a leading run of those left.
             const auto before = [&](qsizetype k) {
-                const int c = compareWithPending(m_items[size_t(k)], p, collator);
-                return c < 0 || (c == 0 && m_items[size_t(k)] < p.row);
+                const int c = compareWithPending(m_items[size_t(k)], pending, collator);
+                return c < 0 || (c == 0 && m_items[size_t(k)] < row);
             };
             // Gallop, then bisect, so that few pending texts cost few comparisons.
             qsizetype lo = next;
@@ -288,20 +302,20 @@ private:
                 emitKeyed(next);
             bool equal = false;
             if (lastSource == 0)
-                equal = compareWithPending(m_items[size_t(lastKeyed)], p, collator) == 0;
+                equal = compareWithPending(m_items[size_t(lastKeyed)], pending, collator) == 0;
             else if (lastSource == 1)
-                equal = comparePending(*lastPending, p, collator) == 0;
-            items.push_back(p.row);
+                equal = sortedSame[s];
+            items.push_back(row);
             same.push_back(equal);
             lastSource = 1;
-            lastPending = &p;
+            lastPending = pending;
         }
         for (; next < keyed; ++next)
             emitKeyed(next);
         m_items = std::move(items);
         m_same = std::move(same);
         m_pending = {};
-        m_keys = {};
+        m_pendingTexts = {};
     }
 
     const Texts &m_texts;
@@ -311,8 +325,8 @@ private:
     std::vector<qsizetype> m_items;
     std::vector<std::uint8_t> m_same;
     std::vector<std::uint8_t> m_marks;
-    std::vector<PendingEntry> m_pending;
-    std::vector<std::optional<QCollatorSortKey>> m_keys; // of m_pending, alike
+    BigVector<PendingEntry> m_pending;
+    std::vector<QString> m_pendingTexts; // of m_pending, alike, where the collator has no keys
 };
 
 std::uint64_t hashOf(QByteArrayView bytes) {

@@ -258,7 +258,9 @@ private Q_SLOTS:
         for (const QString &locale : {u"en_US"_s, u"ru_RU"_s, u"el_GR"_s, u"ja_JP"_s, u"ko_KR"_s,
                                       u"zh_CN"_s, u"sv_SE"_s, u"C"_s})
             QTest::newRow(qPrintable(locale)) << locale << 3000;
-        QTest::newRow("en_US two threads") << u"en_US"_s << 45000;
+        // Large enough for the whole column to go by the collator's keys.
+        for (const QString &locale : {u"en_US"_s, u"ru_RU"_s, u"ja_JP"_s, u"sv_SE"_s})
+            QTest::addRow("%s two threads", qPrintable(locale)) << locale << 45000;
     }
     void otherScriptsEqualCollator() {
         QFETCH(QString, locale);
