@@ -18,7 +18,8 @@ namespace velmora::textsortparts {
 // Puts the texts of one run of equal primary keys in their exact order: by the keys of
 // their next sixteen units, and so on for runs that still tie; after a few rounds, or
 // where a text holds an unknown character, each text gets its full weights and the
-// collator decides where they stop or leave the accents open.
+// collator decides where they stop or leave the accents open. Texts that start with
+// the same bytes are ordered by what follows them.
 template <typename Texts> class RunResolver {
 public:
     RunResolver(const Texts &texts, const CollationWeights &weights, const QLocale &collation)
@@ -35,6 +36,10 @@ private:
 
     // Calls `use(item)` for items[0, count), asking for the bytes of those a few ahead
     // meanwhile, until `use` returns false; false then.
+    // The bytes of an item that the run's order depends on: those after the start all
+    // texts of the run share (see resolveAfterSharedStart).
+    QByteArrayView bytesOf(qsizetype item) const { return m_texts.bytes(item).sliced(m_skip); }
+
     template <typename Use> bool visit(const qsizetype *items, qsizetype count, Use use) {
         constexpr qsizetype ahead = 8;
         for (qsizetype k = 0; k < std::min(count, ahead); ++k)
@@ -58,6 +63,8 @@ private:
     // its order open only for want of accents (no text goes on beyond them), later
     // keys would not help: its texts get their full weights at once.
     void resolveFrom(int round, qsizetype *items, std::uint8_t *same, qsizetype count) {
+        if (round > 0 && resolveAfterSharedStart(items, same, count))
+            return;
         if (round >= keyRounds) {
             resolveExactly(items, same, count);
             return;
@@ -65,7 +72,7 @@ private:
         std::vector<RoundRecord> &records = m_records[size_t(round)];
         records.clear();
         const bool keyed = visit(items, count, [&](qsizetype item) {
-            const TextKey key = makeKey(m_texts.bytes(item), m_weights, round * keyUnits);
+            const TextKey key = makeKey(bytesOf(item), m_weights, round * keyUnits);
             records.push_back({{key.high, key.low, key.accents,
                                 std::uint32_t(item) | (key.flagged ? flaggedBit : 0)},
                                key.longer});
@@ -102,6 +109,37 @@ private:
             }
             begin = end;
         }
+    }
+
+    // Texts that all start with the same words (a template, a shared heading) are in
+    // the order of what follows: the start gives each the same weights, so the rounds
+    // of keys and the full weights would walk it again for every text. The cut falls
+    // after a space and before an ASCII character, where no two characters combine
+    // into one collation unit. Not where accents count from the end: there the start's
+    // accents come after the rest's. True where it ordered the run.
+    bool resolveAfterSharedStart(qsizetype *items, std::uint8_t *same, qsizetype count) {
+        if (m_weights.accentsFromEnd())
+            return false;
+        const QByteArrayView first = bytesOf(items[0]);
+        qsizetype shared = first.size();
+        visit(items + 1, count - 1, [&](qsizetype item) {
+            const QByteArrayView bytes = bytesOf(item);
+            shared = std::min(shared, bytes.size());
+            qsizetype k = 0;
+            while (k < shared && bytes[k] == first[k])
+                ++k;
+            shared = k;
+            return shared >= keyUnits;
+        });
+        qsizetype cut = shared - 1;
+        while (cut >= keyUnits && !(first[cut - 1] == ' ' && uchar(first[cut]) < 0x80))
+            --cut;
+        if (cut < keyUnits)
+            return false;
+        m_skip += cut;
+        resolveFrom(0, items, same, count);
+        m_skip -= cut;
+        return true;
     }
 
     void resolveExactly(qsizetype *items, std::uint8_t *same, qsizetype count) {
@@ -142,7 +180,7 @@ private:
     void add(qsizetype item) {
         Entry e;
         e.item = item;
-        e.bytes = m_texts.bytes(item);
+        e.bytes = bytesOf(item);
         e.offset = m_pool.size();
         m_secondary.clear();
         size_t lastStart = 0;
@@ -224,6 +262,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<std::uint8_t> m_pool;
     qsizetype m_shared = 0; // see sharedUnits
+    qsizetype m_skip = 0;   // see bytesOf
     std::vector<std::uint8_t> m_secondary;
     std::vector<std::uint32_t> m_order;
 };

@@ -362,20 +362,40 @@ private Q_SLOTS:
 
     // Texts that agree far beyond a key's length, some differing only in accents
     // early on: they go through keys of later letters, then through full weights.
+    // Texts that share long starts, ordered by what follows: after a space, an accent,
+    // a combining mark, punctuation or another script, in locales with contractions
+    // (cs_CZ "ch", da_DK "aa") and accents counted from the end (fr_CA).
+    void longSharedStartsEqualCollator_data() {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale :
+             {u"en_US"_s, u"cs_CZ"_s, u"da_DK"_s, u"sv_SE"_s, u"fr_CA"_s, u"ja_JP"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
     void longSharedStartsEqualCollator() {
-        QLocale::setDefault(QLocale(u"en_US"_s));
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
         const QStringList starts = {
             u"The quick brown fox jumps over the lazy dog and then runs far away "_s,
             u"The quick br\u00f6wn fox jumps over the lazy dog and then runs far away "_s,
             u"the quick brown fox jumps over the lazy dog and then runs far away "_s,
-            u"The quick brown fox jumps over the lazy dog"_s};
+            u"The quick brown fox jumps over the lazy dog"_s,
+            u"The quick brown fox jumps over the lazy dog and then runs far away c"_s,
+            u"The quick brown fox jumps over the lazy dog and then runs far away a"_s,
+            u"Zebras cross over the lazy dog and then run far awayc"_s,
+            u"\u0416\u0443\u043a jumps over the lazy dog and then runs far away "_s};
         QRandomGenerator random(21);
         Table table;
         table.addColumn(u"Key"_s);
         for (int i = 0; i < 6000; ++i) {
             QString text = starts[random.bounded(int(starts.size()))];
-            for (int k = int(random.bounded(4)); k > 0; --k)
-                text += (random.bounded(2) ? plainPieces : accented)[random.bounded(8)];
+            for (int k = int(random.bounded(4)); k > 0; --k) {
+                const int kind = int(random.bounded(8));
+                const QStringList &from = kind < 3   ? plainPieces
+                                          : kind < 5 ? accented
+                                          : kind < 7 ? punctuation
+                                                     : foreign;
+                text += from[random.bounded(int(from.size()))];
+            }
             table.addEntry(text);
         }
         compareBothWays(table, 0, collatorOrder);
