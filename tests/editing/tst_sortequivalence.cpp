@@ -388,14 +388,7 @@ private Q_SLOTS:
         table.addColumn(u"Key"_s);
         for (int i = 0; i < 6000; ++i) {
             QString text = starts[random.bounded(int(starts.size()))];
-            for (int k = int(random.bounded(4)); k > 0; --k) {
-                const int kind = int(random.bounded(8));
-                const QStringList &from = kind < 3   ? plainPieces
-                                          : kind < 5 ? accented
-                                          : kind < 7 ? punctuation
-                                                     : foreign;
-                text += from[random.bounded(int(from.size()))];
-            }
+            text += randomText(random);
             table.addEntry(text);
         }
         compareBothWays(table, 0, collatorOrder);
