@@ -28,33 +28,57 @@ public:
     // Orders the texts items[0, count), whose first sixteen primary weights are the
     // same, writing whether each equals the one before into `same`.
     void resolve(qsizetype *items, std::uint8_t *same, qsizetype count) {
-        resolveFrom(1, items, same, count);
-    }
-
-private:
-    static constexpr int keyRounds = 4;
-
-    // Calls `use(item)` for items[0, count), asking for the bytes of those a few ahead
-    // meanwhile, until `use` returns false; false then.
-    // The bytes of an item that the run's order depends on: those after the start all
-    // texts of the run share (see resolveAfterSharedStart).
-    QByteArrayView bytesOf(qsizetype item) const { return m_texts.bytes(item).sliced(m_skip); }
-
-    template <typename Use> bool visit(const qsizetype *items, qsizetype count, Use use) {
+        // Each text's bytes are found once: the rounds visit them again and again, in
+        // the order of their keys, which is not the order of the entries in memory.
+        m_slots.resize(size_t(count));
         constexpr qsizetype ahead = 8;
         for (qsizetype k = 0; k < std::min(count, ahead); ++k)
             m_texts.prefetch(items[k]);
         for (qsizetype k = 0; k < count; ++k) {
             if (k + ahead < count)
                 m_texts.prefetch(items[k + ahead]);
-            if (!use(items[k]))
+            m_slots[size_t(k)] = {m_texts.bytes(items[k]), items[k]};
+        }
+        resolveFrom(1, m_slots.data(), same, count);
+        for (qsizetype k = 0; k < count; ++k)
+            items[k] = m_slots[size_t(k)].item;
+    }
+
+private:
+    static constexpr int keyRounds = 4;
+
+    struct Slot {
+        QByteArrayView bytes;
+        qsizetype item;
+    };
+
+    // The bytes of a text that the run's order depends on: those after the start all
+    // texts of the run share (see resolveAfterSharedStart).
+    QByteArrayView bytesOf(const Slot &slot) const { return slot.bytes.sliced(m_skip); }
+
+    // Calls `use(slot)` for slots[0, count), asking for the bytes of those a few ahead
+    // meanwhile, until `use` returns false; false then.
+    template <typename Use> bool visit(const Slot *slots, qsizetype count, Use use) {
+        constexpr qsizetype ahead = 8;
+        const auto prefetch = [&](qsizetype k) {
+#if defined(__GNUC__)
+            __builtin_prefetch(slots[k].bytes.data() + m_skip);
+#endif
+        };
+        for (qsizetype k = 0; k < std::min(count, ahead); ++k)
+            prefetch(k);
+        for (qsizetype k = 0; k < count; ++k) {
+            if (k + ahead < count)
+                prefetch(k + ahead);
+            if (!use(slots[k]))
                 return false;
         }
         return true;
     }
 
     struct RoundRecord {
-        TextRecord key;
+        TextRecord key; // ordered by the key, then by the entry
+        std::uint32_t slot;
         bool longer; // the text goes on beyond the round's units
         bool operator<(const RoundRecord &other) const { return key < other.key; }
     };
@@ -62,30 +86,33 @@ private:
     // Orders by the keys of units from round * 16 on. Where the keys of a run leave
     // its order open only for want of accents (no text goes on beyond them), later
     // keys would not help: its texts get their full weights at once.
-    void resolveFrom(int round, qsizetype *items, std::uint8_t *same, qsizetype count) {
-        if (round > 0 && resolveAfterSharedStart(items, same, count))
+    void resolveFrom(int round, Slot *slots, std::uint8_t *same, qsizetype count) {
+        if (round > 0 && resolveAfterSharedStart(slots, same, count))
             return;
         if (round >= keyRounds) {
-            resolveExactly(items, same, count);
+            resolveExactly(slots, same, count);
             return;
         }
         std::vector<RoundRecord> &records = m_records[size_t(round)];
         records.clear();
-        const bool keyed = visit(items, count, [&](qsizetype item) {
-            const TextKey key = makeKey(bytesOf(item), m_weights, round * keyUnits);
+        std::uint32_t next = 0;
+        const bool keyed = visit(slots, count, [&](const Slot &slot) {
+            const TextKey key = makeKey(bytesOf(slot), m_weights, round * keyUnits);
             records.push_back({{key.high, key.low, key.accents,
-                                std::uint32_t(item) | (key.flagged ? flaggedBit : 0)},
+                                std::uint32_t(slot.item) | (key.flagged ? flaggedBit : 0)},
+                               next++,
                                key.longer});
             return key.pendingAt < 0;
         });
         if (!keyed) {
-            resolveExactly(items, same, count);
+            resolveExactly(slots, same, count);
             return;
         }
         std::sort(records.begin(), records.end());
+        m_moved.assign(slots, slots + count);
         for (qsizetype k = 0; k < count; ++k) {
             const TextRecord &r = records[size_t(k)].key;
-            items[k] = qsizetype(r.rowAndFlag & ~flaggedBit);
+            slots[k] = m_moved[records[size_t(k)].slot];
             const TextRecord *before = k > 0 ? &records[size_t(k - 1)].key : nullptr;
             same[k] = before && before->high == r.high && before->low == r.low &&
                       before->accents == r.accents;
@@ -103,9 +130,9 @@ private:
             }
             if (flagged && end - begin > 1) {
                 if (goesOn)
-                    resolveFrom(round + 1, items + begin, same + begin, end - begin);
+                    resolveFrom(round + 1, slots + begin, same + begin, end - begin);
                 else
-                    resolveExactly(items + begin, same + begin, end - begin);
+                    resolveExactly(slots + begin, same + begin, end - begin);
             }
             begin = end;
         }
@@ -117,13 +144,13 @@ private:
     // after a space and before an ASCII character, where no two characters combine
     // into one collation unit. Not where accents count from the end: there the start's
     // accents come after the rest's. True where it ordered the run.
-    bool resolveAfterSharedStart(qsizetype *items, std::uint8_t *same, qsizetype count) {
+    bool resolveAfterSharedStart(Slot *slots, std::uint8_t *same, qsizetype count) {
         if (m_weights.accentsFromEnd())
             return false;
-        const QByteArrayView first = bytesOf(items[0]);
+        const QByteArrayView first = bytesOf(slots[0]);
         qsizetype shared = first.size();
-        visit(items + 1, count - 1, [&](qsizetype item) {
-            const QByteArrayView bytes = bytesOf(item);
+        visit(slots + 1, count - 1, [&](const Slot &slot) {
+            const QByteArrayView bytes = bytesOf(slot);
             shared = std::min(shared, bytes.size());
             qsizetype k = 0;
             while (k < shared && bytes[k] == first[k])
@@ -137,16 +164,16 @@ private:
         if (cut < keyUnits)
             return false;
         m_skip += cut;
-        resolveFrom(0, items, same, count);
+        resolveFrom(0, slots, same, count);
         m_skip -= cut;
         return true;
     }
 
-    void resolveExactly(qsizetype *items, std::uint8_t *same, qsizetype count) {
+    void resolveExactly(Slot *slots, std::uint8_t *same, qsizetype count) {
         m_entries.clear();
         m_pool.clear();
-        visit(items, count, [&](qsizetype item) {
-            add(item);
+        visit(slots, count, [&](const Slot &slot) {
+            add(slot);
             return true;
         });
         sharedUnits();
@@ -157,30 +184,30 @@ private:
         // ties.
         std::stable_sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
             const int c = compare(m_entries[a], m_entries[b]);
-            return c < 0 || (c == 0 && m_entries[a].item < m_entries[b].item);
+            return c < 0 || (c == 0 && m_entries[a].slot.item < m_entries[b].slot.item);
         });
         for (qsizetype k = 0; k < count; ++k) {
             Entry &e = m_entries[m_order[size_t(k)]];
-            items[k] = e.item;
+            slots[k] = e.slot;
             same[k] = k > 0 && compare(m_entries[m_order[size_t(k - 1)]], e) == 0;
         }
     }
 
     struct Entry {
-        qsizetype item = 0;
-        QByteArrayView bytes;
-        size_t offset = 0;   // of its primary weights in m_pool, the secondary ones after
-        qsizetype units = 0; // known units: all, or those before the last sure character
+        Slot slot;
+        QByteArrayView bytes; // those the order depends on
+        size_t offset = 0;    // of its primary weights in m_pool, the secondary ones after
+        qsizetype units = 0;  // known units: all, or those before the last sure character
         bool complete = true;
         bool secondaryKnown = true;
         bool hasText = false;
         QString text;
     };
 
-    void add(qsizetype item) {
+    void add(const Slot &slot) {
         Entry e;
-        e.item = item;
-        e.bytes = bytesOf(item);
+        e.slot = slot;
+        e.bytes = bytesOf(slot);
         e.offset = m_pool.size();
         m_secondary.clear();
         size_t lastStart = 0;
@@ -259,6 +286,8 @@ private:
     const CollationWeights &m_weights;
     QCollator m_collator;
     std::array<std::vector<RoundRecord>, keyRounds> m_records;
+    std::vector<Slot> m_slots;
+    std::vector<Slot> m_moved; // a round's slots before it orders them
     std::vector<Entry> m_entries;
     std::vector<std::uint8_t> m_pool;
     qsizetype m_shared = 0; // see sharedUnits
