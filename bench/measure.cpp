@@ -255,6 +255,8 @@ QString workName(Work work) {
         return u"sort-long"_s;
     case Work::SortTwice:
         return u"sort-twice"_s;
+    case Work::SaveSorted:
+        return u"save-sorted"_s;
     case Work::FindPlain:
         return u"find-plain"_s;
     case Work::FindCaseless:
@@ -284,13 +286,14 @@ QString workName(Work work) {
 }
 
 bool workFromName(const QString &name, Work &work) {
-    for (Work w : {Work::Open,          Work::SortText,     Work::SortNumber,    Work::Save,
-                   Work::Write,         Work::OpenWindow,   Work::UndoDeleteAll, Work::UndoSort,
-                   Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
-                   Work::SortDay,       Work::SortLong,     Work::SortTwice,     Work::FindPlain,
-                   Work::FindCaseless,  Work::FindAccented, Work::FindRegex,     Work::Filter,
-                   Work::ReplaceAll,    Work::CsvOpen,      Work::CsvSave,       Work::SortStall,
-                   Work::Copy,          Work::Paste,        Work::DeleteEntries}) {
+    for (Work w :
+         {Work::Open,          Work::SortText,     Work::SortNumber,    Work::Save,
+          Work::Write,         Work::OpenWindow,   Work::UndoDeleteAll, Work::UndoSort,
+          Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
+          Work::SortDay,       Work::SortLong,     Work::SortTwice,     Work::SaveSorted,
+          Work::FindPlain,     Work::FindCaseless, Work::FindAccented,  Work::FindRegex,
+          Work::Filter,        Work::ReplaceAll,   Work::CsvOpen,       Work::CsvSave,
+          Work::SortStall,     Work::Copy,         Work::Paste,         Work::DeleteEntries}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -373,7 +376,13 @@ Measurement measure(Work work, const QString &tableFile) {
         m.seconds = timeSort(table, sortKindsIntegerColumn);
         break;
     case Work::Save:
+    case Work::SaveSorted:
     case Work::CsvSave: {
+        if (work == Work::SaveSorted) {
+            // Untimed: the sort leaves the entries' bytes out of their order.
+            timeSort(table, 0);
+            resetPeakResident();
+        }
         const QString copy = file + u".saved"_s;
         timer.restart();
         const FileResult saved = saveTableFile(table, copy);

@@ -27,6 +27,7 @@ enum class Work {
     SortDay,     // a Date column of dates as en_US writes them
     SortLong,    // long texts sharing long starts
     SortTwice,   // the number column, after a sort by the unique texts
+    SaveSorted,  // a save as the program does, after a sort by the unique texts
     // Finding in every column of the generated table, as the find bar does:
     FindPlain,    // a plain text, case counting ("Lyon")
     FindCaseless, // the same without regard to case ("LYON")

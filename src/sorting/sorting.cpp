@@ -104,8 +104,10 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
         };
         if (type == ColumnType::Number) {
             const sortkeys::NumberReader numbers(locale);
-            for (qsizetype row = begin; row < end; ++row)
+            for (qsizetype row = begin; row < end; ++row) {
+                table.prefetchLine(row + Table::prefetchDistance);
                 add(row, numbers.value(fieldOfLine(table.rawLine(row), column)));
+            }
         } else {
             // Texts in the locale's numeric formats read straight from their bytes.
             // The general way tries the locale's formats one by one, some tens of
@@ -114,6 +116,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
             const sortkeys::DateReader dates(locale);
             QHash<QByteArrayView, std::optional<double>> read;
             for (qsizetype row = begin; row < end; ++row) {
+                table.prefetchLine(row + Table::prefetchDistance);
                 const QByteArrayView bytes = fieldOfLine(table.rawLine(row), column);
                 std::optional<double> value;
                 if (dates.readBytes(bytes, value)) {

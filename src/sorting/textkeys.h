@@ -333,13 +333,7 @@ public:
     QByteArrayView bytes(qsizetype i) const { return fieldOfLine(m_table.rawLine(i), m_column); }
     // Asks for an entry's bytes ahead of their use: visiting entries out of their order
     // otherwise waits on memory at every one.
-    void prefetch(qsizetype i) const {
-#if defined(__GNUC__)
-        __builtin_prefetch(m_table.rawLine(i).data());
-#else
-        Q_UNUSED(i);
-#endif
-    }
+    void prefetch(qsizetype i) const { m_table.prefetchLine(i); }
 
 private:
     const Table &m_table;

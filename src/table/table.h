@@ -95,6 +95,11 @@ public:
     QByteArrayView rawLine(qsizetype row) const;
     // The UTF-8 bytes of one field, empty where the entry holds none.
     QByteArrayView rawField(qsizetype row, int field) const;
+    // Asks for the first bytes of an entry ahead of their use; nothing where `row` is
+    // not an entry. After a sort the entries' bytes lie out of their order, and a pass
+    // over the entries waits on memory at each unless it asks this many ahead.
+    void prefetchLine(qsizetype row) const;
+    static constexpr qsizetype prefetchDistance = 32;
 
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.

@@ -90,6 +90,7 @@ std::vector<qsizetype> pieceStarts(const Table &table, const LineFormat &format)
     qsizetype bytes = 0;
     const qsizetype entries = table.entryCount();
     for (qsizetype row = 0; row < entries; ++row) {
+        table.prefetchLine(row + Table::prefetchDistance);
         bytes += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
         if (bytes >= writeChunk) {
             starts.push_back(row + 1);
@@ -105,8 +106,10 @@ std::vector<qsizetype> pieceStarts(const Table &table, const LineFormat &format)
 void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFormat &format,
                Piece &piece) {
     qsizetype bound = 0;
-    for (qsizetype row = first; row < last; ++row)
+    for (qsizetype row = first; row < last; ++row) {
+        table.prefetchLine(row + Table::prefetchDistance);
         bound += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
+    }
     if (bound > piece.capacity) {
         // A table that fits one piece gets just the room it needs; the pieces of a
         // larger one are reused, so they get room for any run.
@@ -117,6 +120,7 @@ void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFo
     }
     char *dst = piece.bytes.get();
     for (qsizetype row = first; row < last; ++row) {
+        table.prefetchLine(row + Table::prefetchDistance);
         dst = formatEntryLine(table.rawLine(row), format.columns, dst, format.toWindows1252);
         std::memcpy(dst, format.eol.data(), size_t(format.eol.size()));
         dst += format.eol.size();
@@ -239,6 +243,7 @@ bool windows1252FormReadsAsUtf8(const Table &table) {
         return false;
     const int fields = std::max(table.columnCount(), 1);
     for (qsizetype row = 0; row < table.entryCount(); ++row) {
+        table.prefetchLine(row + Table::prefetchDistance);
         if (!mayReadAsUtf8(leadingFields(table.rawLine(row), fields)))
             return false;
     }
@@ -255,6 +260,7 @@ bool writtenTextsFitWindows1252(const Table &table) {
     }
     const int fields = std::max(table.columnCount(), 1);
     for (qsizetype row = 0; row < table.entryCount(); ++row) {
+        table.prefetchLine(row + Table::prefetchDistance);
         if (!textencoding::utf8FitsWindows1252(leadingFields(table.rawLine(row), fields)))
             return false;
     }
@@ -326,8 +332,10 @@ qint64 fileSizeBound(const Table &table) {
     qint64 bytes = 3 + eolSize; // a byte order mark, the header's line end
     for (int c = 0; c < table.columnCount(); ++c)
         bytes += table.columnTitle(c).toUtf8().size() + 1;
-    for (qsizetype row = 0; row < table.entryCount(); ++row)
+    for (qsizetype row = 0; row < table.entryCount(); ++row) {
+        table.prefetchLine(row + Table::prefetchDistance);
         bytes += entryLineBound(table.rawLine(row), table.columnCount(), eolSize);
+    }
     return bytes;
 }
 } // namespace
