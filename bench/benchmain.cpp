@@ -4,14 +4,20 @@
 //   velmora-bench [--entries 1000000,10000000] [--columns 10] [--runs 3] [--dir DIR]
 //                 [--encoding windows-1252|utf-8] [--work open,save,...] [--keep]
 //                 [--sort-kinds]
+//   velmora-bench --job FILE --sort-column N [--date | --number] --out FILE
 //
 // Each figure is the median of the runs, from the start of the work to its end (for
 // open-window: from the open command to the end of the first paint of the table), and
 // the peak resident memory above that of the same process with an empty table.
+// A job reads, sorts and saves one file as the program does, untimed: bench/compare
+// times its whole process against other tools doing the same.
 
 #include "measure.h"
 #include "report.h"
 #include "tablegenerator.h"
+
+#include "table/csvfile.h"
+#include "table/table.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -87,6 +93,11 @@ bool needsWindow(Work work) {
            work == Work::Paste || work == Work::DeleteEntries;
 }
 
+// The text sorts are locale-aware: every sort here runs in one fixed locale.
+void useSortLocale() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 Measurement runChild(Work work, const QString &path) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -111,13 +122,33 @@ int childMain(const QStringList &args) {
         std::fputs("usage: velmora-bench --child WORK FILE\n", stderr);
         return 2;
     }
-    // The text sort is locale-aware: measure it in one fixed locale.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    useSortLocale();
     const Measurement m = work == Work::OpenWindow  ? measureWindow(args[1])
                           : work == Work::SortStall ? measureSortStall(args[1])
                                                     : measure(work, args[1]);
     std::fputs(toJson(m).constData(), stdout);
     std::fputc('\n', stdout);
+    return 0;
+}
+
+// Reads `file`, sorts it by `column` (typed `type` first unless that is Text) and
+// saves it to `target`, as the program does; 0 when all went well.
+int jobMain(const QString &file, int column, ColumnType type, const QString &target) {
+    useSortLocale();
+    Table table;
+    FileResult done = readTableFile(file, table);
+    if (done && (column < 0 || column >= table.columnCount()))
+        done = FileResult::failure(u"%1 has no column %2"_s.arg(file).arg(column));
+    if (done) {
+        if (type != ColumnType::Text)
+            table.setColumnType(column, type);
+        sortBy(table, column);
+        done = saveTableFile(table, target);
+    }
+    if (!done) {
+        std::fprintf(stderr, "%s\n", qPrintable(done.error));
+        return 1;
+    }
     return 0;
 }
 
@@ -164,9 +195,36 @@ int main(int argc, char **argv) {
         u"sort-kinds"_s, u"Columns of the kinds the sorts sort-unique to sort-twice use "
                          u"(UTF-8): unique texts, other scripts, dates and times, dates, "
                          u"long texts, numbers."_s);
+    const QCommandLineOption jobOption(
+        u"job"_s,
+        u"Instead of timing: read the file, sort it by --sort-column and save it to --out, "
+        u"as the program does."_s,
+        u"file"_s);
+    const QCommandLineOption sortColumnOption(
+        u"sort-column"_s, u"For --job: the column to sort by, from 0."_s, u"n"_s);
+    const QCommandLineOption dateOption(u"date"_s, u"For --job: sort the column as dates."_s);
+    const QCommandLineOption numberOption(u"number"_s, u"For --job: sort the column as numbers."_s);
+    const QCommandLineOption outOption(u"out"_s, u"For --job: the file to save to."_s, u"file"_s);
     parser.addOptions({entriesOption, columnsOption, runsOption, dirOption, encodingOption,
-                       workOption, keepOption, kindsOption});
+                       workOption, keepOption, kindsOption, jobOption, sortColumnOption, dateOption,
+                       numberOption, outOption});
     parser.process(app);
+
+    if (parser.isSet(jobOption)) {
+        bool columnOk = false;
+        const int column = parser.value(sortColumnOption).toInt(&columnOk);
+        if (!columnOk || parser.value(outOption).isEmpty() ||
+            (parser.isSet(dateOption) && parser.isSet(numberOption))) {
+            std::fputs("usage: velmora-bench --job FILE --sort-column N [--date | --number] "
+                       "--out FILE\n",
+                       stderr);
+            return 2;
+        }
+        const ColumnType type = parser.isSet(dateOption)     ? ColumnType::Date
+                                : parser.isSet(numberOption) ? ColumnType::Number
+                                                             : ColumnType::Text;
+        return jobMain(parser.value(jobOption), column, type, parser.value(outOption));
+    }
 
     QList<Work> works;
     for (const QString &name : parser.value(workOption).split(u',', Qt::SkipEmptyParts)) {

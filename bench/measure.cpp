@@ -82,19 +82,15 @@ bool sameFiles(const QString &a, const QString &b) {
     return true;
 }
 
-double timeSort(Table &table, int column) {
-    QElapsedTimer timer;
-    timer.start();
-    const std::vector<qsizetype> order = sortPermutation(table, column, false);
-    table.reorder(order);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 double secondsOf(const std::function<void()> &work) {
     QElapsedTimer timer;
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double timeSort(Table &table, int column) {
+    return secondsOf([&] { sortBy(table, column); });
 }
 
 // Makes a step, then times its undo and its redo, each up to the end of the repaint
@@ -114,6 +110,10 @@ double timeUndoRedo(TableModel &model, TableCommand *step) {
 }
 
 } // namespace
+
+void sortBy(Table &table, int column) {
+    table.reorder(sortPermutation(table, column, false));
+}
 
 GapWatch::GapWatch() {
     m_tick.setInterval(1);

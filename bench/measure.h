@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QTimer>
 
+namespace velmora {
+class Table;
+}
+
 namespace velmora::bench {
 
 // One piece of work the bench times, each in a fresh process of its own.
@@ -73,6 +77,9 @@ struct Measurement {
     qsizetype matches = -1; // for a find: the entries that match, to set beside grep -c
     QString error;          // empty when the work ran
 };
+
+// Sorts the table by `column`, ascending, as the sorts the bench times do.
+void sortBy(Table &table, int column);
 
 // Runs `work` on `file` in this process and measures it. Sorting needs the table read
 // first; that read is not timed. The CSV works use csvCopy(file).
