@@ -315,12 +315,18 @@ DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &patter
         switch (part.kind) {
         case Pattern::Unreadable:
             return Fast::GeneralWay;
-        case Pattern::Literal:
-            if (size - at < part.text.size() ||
-                std::memcmp(text.data() + at, part.text.data(), size_t(part.text.size())) != 0)
+        case Pattern::Literal: {
+            // A separator or two: compared in place, where a call would cost more.
+            const qsizetype length = part.text.size();
+            if (size - at < length)
                 return Fast::NotThis;
-            at += part.text.size();
+            for (qsizetype k = 0; k < length; ++k) {
+                if (text[at + k] != part.text[k])
+                    return Fast::NotThis;
+            }
+            at += length;
             continue;
+        }
         case Pattern::AmPm: {
             const auto matches = [&](const QByteArray &word) {
                 if (size - at < word.size())
