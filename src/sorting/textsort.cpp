@@ -59,7 +59,6 @@ private:
     void buildKeys(Half &half, qsizetype begin, qsizetype end) const {
         half.records.reserve(size_t(end - begin));
         for (qsizetype i = begin; i < end; ++i) {
-            m_texts.prefetch(i + Table::prefetchDistance);
             const TextKey key = makeKey(m_texts.bytes(i), m_weights);
             if (key.pendingAt >= 0 || i > maxKeyedRow)
                 half.pending.push_back(
@@ -144,8 +143,6 @@ private:
             std::vector<std::uint8_t> buffer;
             records.reserve(size_t(end - begin));
             for (qsizetype i = begin; i < end; ++i) {
-                if (i + Table::prefetchDistance < end)
-                    m_texts.prefetch(rowOf(i + Table::prefetchDistance));
                 const qsizetype length = keys.keyOf(m_texts.bytes(rowOf(i)), buffer);
                 records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i)));
             }

@@ -253,16 +253,16 @@ QByteArrayView Table::rawLine(qsizetype row) const {
     return lineOf(m_rows[size_t(row)]);
 }
 
-void Table::prefetchLine(qsizetype row) const {
+void Table::prefetchLine(qsizetype row, qsizetype bytes) const {
 #if defined(__GNUC__)
     if (row < 0 || row >= entryCount())
         return;
-    // The entry's cache lines, up to a kilobyte: a pass may read any of its fields.
     const QByteArrayView line = rawLine(row);
-    for (qsizetype at = 0; at < std::min<qsizetype>(line.size(), 1024); at += 64)
+    for (qsizetype at = 0; at < std::min(line.size(), bytes); at += 64)
         __builtin_prefetch(line.data() + at);
 #else
     Q_UNUSED(row);
+    Q_UNUSED(bytes);
 #endif
 }
 

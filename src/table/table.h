@@ -95,11 +95,14 @@ public:
     QByteArrayView rawLine(qsizetype row) const;
     // The UTF-8 bytes of one field, empty where the entry holds none.
     QByteArrayView rawField(qsizetype row, int field) const;
-    // Asks for the first bytes of an entry ahead of their use; nothing where `row` is
-    // not an entry. After a sort the entries' bytes lie out of their order, and a pass
-    // over the entries waits on memory at each unless it asks this many ahead.
-    void prefetchLine(qsizetype row) const;
+    // Asks for an entry's first `bytes` bytes (the whole line where it is shorter)
+    // ahead of their use; nothing where `row` is not an entry. After a sort the
+    // entries' bytes lie out of their order, and a pass over the entries waits on
+    // memory at each unless it asks this many ahead.
+    void prefetchLine(qsizetype row, qsizetype bytes = 64) const;
     static constexpr qsizetype prefetchDistance = 32;
+    // What a pass that may read any field of a line asks for.
+    static constexpr qsizetype prefetchWholeLine = 1024;
 
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.
