@@ -188,7 +188,9 @@ int main(int argc, char **argv) {
         u"work"_s,
         u"Work to time: open, open-window, sort-text, sort-number, save, write, undo-delete-all, "
         u"undo-sort, recovery-stall, find-plain, find-caseless, find-accented, find-regex, "
-        u"filter, replace-all, csv-open, csv-save, sort-stall, copy, paste, delete-entries."_s,
+        u"filter, replace-all, csv-open, csv-save, sort-stall, copy, paste, delete-entries; "
+        u"with --sort-kinds also sort-unique, sort-foreign, sort-moment, sort-day, sort-long, "
+        u"sort-twice, save-sorted."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
     const QCommandLineOption kindsOption(
