@@ -5,6 +5,8 @@
 
 #include "textkeys.h"
 
+#include "support/bytescan.h"
+
 #include <QCollator>
 
 #include <algorithm>
@@ -31,7 +33,7 @@ public:
         // Each text's bytes are found once: the rounds visit them again and again, in
         // the order of their keys, which is not the order of the entries in memory.
         m_slots.resize(size_t(count));
-        constexpr qsizetype ahead = 8;
+        constexpr qsizetype ahead = Table::prefetchDistance;
         for (qsizetype k = 0; k < std::min(count, ahead); ++k)
             m_texts.prefetch(items[k]);
         for (qsizetype k = 0; k < count; ++k) {
@@ -59,7 +61,7 @@ private:
     // Calls `use(slot)` for slots[0, count), asking for the bytes of those a few ahead
     // meanwhile, until `use` returns false; false then.
     template <typename Use> bool visit(const Slot *slots, qsizetype count, Use use) {
-        constexpr qsizetype ahead = 8;
+        constexpr qsizetype ahead = Table::prefetchDistance;
         const auto prefetch = [&](qsizetype k) {
 #if defined(__GNUC__)
             __builtin_prefetch(slots[k].bytes.data() + m_skip);
@@ -151,11 +153,8 @@ private:
         qsizetype shared = first.size();
         visit(slots + 1, count - 1, [&](const Slot &slot) {
             const QByteArrayView bytes = bytesOf(slot);
-            shared = std::min(shared, bytes.size());
-            qsizetype k = 0;
-            while (k < shared && bytes[k] == first[k])
-                ++k;
-            shared = k;
+            shared =
+                bytescan::sharedLength(bytes.data(), first.data(), std::min(shared, bytes.size()));
             return shared >= keyUnits;
         });
         qsizetype cut = shared - 1;
@@ -253,11 +252,9 @@ private:
         qsizetype shared = m_entries.front().units;
         for (const Entry &e : m_entries) {
             const std::uint8_t *p = m_pool.data() + e.offset;
-            shared = std::min(shared, e.units);
-            qsizetype k = 0;
-            while (k < shared && p[k] == first[k])
-                ++k;
-            shared = k;
+            shared = bytescan::sharedLength(reinterpret_cast<const char *>(p),
+                                            reinterpret_cast<const char *>(first),
+                                            std::min(shared, e.units));
         }
         m_shared = shared;
     }

@@ -2,7 +2,7 @@
 
 // The one byte scanner: bytes looked at sixteen at a time where the processor has SSE2
 // (every x86-64 one), one at a time elsewhere. The readers of table files and CSV
-// files, the writer and the encoding code find their bytes through it.
+// files, the writer, the encoding code and the sorts find their bytes through it.
 
 #include <QtGlobal>
 
@@ -130,6 +130,23 @@ inline qsizetype firstHighByte(const unsigned char *p, qsizetype i, qsizetype n)
             return i;
     }
     return n;
+}
+
+// How many of the first `n` bytes of `a` and `b` are the same.
+inline qsizetype sharedLength(const char *a, const char *b, qsizetype n) {
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    for (; k + blockBytes <= n; k += blockBytes) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k));
+        const unsigned differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu;
+        if (differ != 0)
+            return k + std::countr_zero(differ);
+    }
+#endif
+    while (k < n && a[k] == b[k])
+        ++k;
+    return k;
 }
 
 } // namespace velmora::bytescan
