@@ -13,7 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -296,6 +296,8 @@ DateReader::DateReader(const QLocale &locale)
         for (const QString &timeFormat : m_times)
             m_fast.push_back(compile(dateFormat + u' ' + timeFormat));
     }
+    for (Pattern &pattern : m_fast)
+        measureLengths(pattern);
     if (m_am.isEmpty() || m_pm.isEmpty() || m_am == m_pm || !checkFast())
         m_fast.clear();
 }
@@ -405,6 +407,36 @@ DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &patter
     return Fast::Read;
 }
 
+// A date and a date with a time in the same column: each text goes straight to the
+// patterns of its length, where trying the date alone first would read its date twice.
+void DateReader::measureLengths(Pattern &pattern) const {
+    qsizetype least = 0;
+    qsizetype most = 0;
+    for (const Pattern::Part &part : pattern.parts) {
+        switch (part.kind) {
+        case Pattern::Literal:
+            least += part.text.size();
+            most += part.text.size();
+            break;
+        case Pattern::AmPm:
+            least += std::min(m_am.size(), m_pm.size());
+            most += std::max(m_am.size(), m_pm.size());
+            break;
+        case Pattern::Unreadable:
+            // It sends every text the general way: none may pass it by.
+            pattern.minLength = 0;
+            pattern.maxLength = std::numeric_limits<qsizetype>::max();
+            return;
+        default:
+            least += std::max<qsizetype>(part.minDigits, 1);
+            most += part.maxDigits;
+            break;
+        }
+    }
+    pattern.minLength = least;
+    pattern.maxLength = most;
+}
+
 bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) const {
     // Blanks as the general way sees them: no-break ones as plain, none at either end.
     constexpr qsizetype room = 64;
@@ -445,6 +477,8 @@ bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) c
     }
     const QByteArrayView text(plain + begin, size - begin);
     for (const Pattern &pattern : m_fast) {
+        if (text.size() < pattern.minLength || text.size() > pattern.maxLength)
+            continue;
         double moment = 0;
         switch (readFast(text, pattern, moment)) {
         case Fast::Read:

@@ -69,6 +69,9 @@ public:
             QByteArray text;
         };
         std::vector<Part> parts;
+        // The lengths of the texts it can read: any other passes it by at once.
+        qsizetype minLength = 0;
+        qsizetype maxLength = 0;
         bool twoDigitYear = false;
         bool twelveHours = false;
         QString format; // as the general way reads it
@@ -76,6 +79,7 @@ public:
 
 private:
     enum class Fast { Read, NotThis, GeneralWay };
+    void measureLengths(Pattern &pattern) const;
     Fast readFast(QByteArrayView text, const Pattern &pattern, double &moment) const;
     bool checkFast() const;
 
