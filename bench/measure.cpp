@@ -1,3 +1,7 @@
+// The timed work of velmora-bench, one function a kind of work, each run in a fresh
+// process. Longer than most files: every work the benchmark knows is measured here, so
+// that they share one way of reading the table, timing and taking the peak memory.
+
 #include "measure.h"
 
 #include "editing/clipboardforms.h"
