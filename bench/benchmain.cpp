@@ -89,8 +89,9 @@ void warmCache(const QString &path) {
 // Work measured with the table shown, on the offscreen platform.
 bool needsWindow(Work work) {
     return work == Work::OpenWindow || work == Work::UndoDeleteAll || work == Work::UndoSort ||
-           work == Work::RecoveryStall || work == Work::SortStall || work == Work::Copy ||
-           work == Work::Paste || work == Work::DeleteEntries;
+           work == Work::RecoveryStall || work == Work::SortStall || work == Work::OpenStall ||
+           work == Work::SaveStall || work == Work::Copy || work == Work::Paste ||
+           work == Work::DeleteEntries;
 }
 
 // The text sorts are locale-aware: every sort here runs in one fixed locale.
@@ -125,6 +126,8 @@ int childMain(const QStringList &args) {
     useSortLocale();
     const Measurement m = work == Work::OpenWindow  ? measureWindow(args[1])
                           : work == Work::SortStall ? measureSortStall(args[1])
+                          : work == Work::OpenStall ? measureOpenStall(args[1])
+                          : work == Work::SaveStall ? measureSaveStall(args[1])
                                                     : measure(work, args[1]);
     std::fputs(toJson(m).constData(), stdout);
     std::fputc('\n', stdout);
@@ -188,7 +191,8 @@ int main(int argc, char **argv) {
         u"work"_s,
         u"Work to time: open, open-window, sort-text, sort-number, save, write, undo-delete-all, "
         u"undo-sort, recovery-stall, find-plain, find-caseless, find-accented, find-regex, "
-        u"filter, replace-all, csv-open, csv-save, sort-stall, copy, paste, delete-entries; "
+        u"filter, replace-all, csv-open, csv-save, sort-stall, open-stall, save-stall, copy, "
+        u"paste, delete-entries; "
         u"with --sort-kinds also sort-unique, sort-foreign, sort-moment, sort-day, sort-long, "
         u"sort-twice, save-sorted."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);

@@ -279,6 +279,10 @@ QString workName(Work work) {
         return u"csv-save"_s;
     case Work::SortStall:
         return u"sort-stall"_s;
+    case Work::OpenStall:
+        return u"open-stall"_s;
+    case Work::SaveStall:
+        return u"save-stall"_s;
     case Work::Copy:
         return u"copy"_s;
     case Work::Paste:
@@ -290,14 +294,14 @@ QString workName(Work work) {
 }
 
 bool workFromName(const QString &name, Work &work) {
-    for (Work w :
-         {Work::Open,          Work::SortText,     Work::SortNumber,    Work::Save,
-          Work::Write,         Work::OpenWindow,   Work::UndoDeleteAll, Work::UndoSort,
-          Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
-          Work::SortDay,       Work::SortLong,     Work::SortTwice,     Work::SaveSorted,
-          Work::FindPlain,     Work::FindCaseless, Work::FindAccented,  Work::FindRegex,
-          Work::Filter,        Work::ReplaceAll,   Work::CsvOpen,       Work::CsvSave,
-          Work::SortStall,     Work::Copy,         Work::Paste,         Work::DeleteEntries}) {
+    for (Work w : {Work::Open,          Work::SortText,     Work::SortNumber,    Work::Save,
+                   Work::Write,         Work::OpenWindow,   Work::UndoDeleteAll, Work::UndoSort,
+                   Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
+                   Work::SortDay,       Work::SortLong,     Work::SortTwice,     Work::SaveSorted,
+                   Work::FindPlain,     Work::FindCaseless, Work::FindAccented,  Work::FindRegex,
+                   Work::Filter,        Work::ReplaceAll,   Work::CsvOpen,       Work::CsvSave,
+                   Work::SortStall,     Work::OpenStall,    Work::SaveStall,     Work::Copy,
+                   Work::Paste,         Work::DeleteEntries}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -411,6 +415,8 @@ Measurement measure(Work work, const QString &tableFile) {
     }
     case Work::OpenWindow:
     case Work::SortStall:
+    case Work::OpenStall:
+    case Work::SaveStall:
         m.error = u"the window is measured by its own process"_s;
         break;
     case Work::FindPlain:

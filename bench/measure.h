@@ -45,6 +45,8 @@ enum class Work {
     CsvSave, // save that table back as CSV, as the program does
     // In the main window, once the table shows with its first entry selected:
     SortStall, // the longest the event loop waits while a click sorts by the name column
+    OpenStall, // the longest the event loop waits while Open table reads the file
+    SaveStall, // the longest the event loop waits while Save as writes the shown table
     // Several entries at once, in the model of a shown table view:
     Copy,          // the clipboard forms (text and HTML) of 100,000 entries, every tenth
     Paste,         // those 100,000 entries' text parsed and put in after the first, one step
@@ -90,6 +92,12 @@ Measurement measureWindow(const QString &file);
 // Opens `file` in the main window, then clicks the first column's title while a timer
 // ticks every millisecond, as input would arrive: the longest gap between ticks.
 Measurement measureSortStall(const QString &file);
+// Opens `file` in the main window while a timer ticks every millisecond: the longest
+// gap between ticks up to the first paint of the table.
+Measurement measureOpenStall(const QString &file);
+// Opens `file` in the main window, then saves it under another name while a timer
+// ticks every millisecond: the longest gap between ticks up to the end of the save.
+Measurement measureSaveStall(const QString &file);
 
 // Resident memory of this process, now and at its peak, in bytes (-1 where the system
 // does not tell); and a reset of the peak to what is resident now.

@@ -97,6 +97,8 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
     case Work::RecoveryStall:
         return 0.05;
     case Work::SortStall:
+    case Work::OpenStall:
+    case Work::SaveStall:
         return 0.1;
     case Work::FindPlain:
     case Work::FindCaseless:

@@ -2,13 +2,19 @@
 
 #include "app/mainwindow.h"
 #include "editing/editcommands.h"
+#include "table/filecommands.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 namespace velmora::bench {
 
@@ -29,8 +35,9 @@ public:
     QString openFileName(const QString &, const QString &, const QStringList &) override {
         return {};
     }
+    QString saveTarget; // what Save as is told, none for a cancel
     QString saveFileName(const QString &, const QString &, const QStringList &, int *) override {
-        return {};
+        return saveTarget;
     }
     int choose(const QString &, const QString &, const QStringList &buttons) override {
         return int(buttons.size()) - 1;
@@ -63,8 +70,10 @@ private:
 };
 
 // Opens `file` in `window` as the user would, and waits for the first paint of its
-// entries; false with the reason in `m` when it never came.
-bool openAndPaint(MainWindow &window, QuietPrompts &prompts, const QString &file, Measurement &m) {
+// entries; false with the reason in `m` when it never came. `opening` is called just
+// before the open command, once the empty window has settled.
+bool openAndPaint(MainWindow &window, QuietPrompts &prompts, const QString &file, Measurement &m,
+                  const std::function<void()> &opening = {}) {
     window.showAtStart();
     // Let the empty window paint and settle before the clock starts.
     for (int i = 0; i < 20; ++i)
@@ -76,6 +85,8 @@ bool openAndPaint(MainWindow &window, QuietPrompts &prompts, const QString &file
     resetPeakResident();
     const qint64 baseline = residentBytes();
 
+    if (opening)
+        opening();
     timer.start();
     window.openTableFile(file);
     QElapsedTimer limit;
@@ -95,40 +106,75 @@ bool openAndPaint(MainWindow &window, QuietPrompts &prompts, const QString &file
     return true;
 }
 
-} // namespace
-
-Measurement measureWindow(const QString &file) {
-    Measurement m;
-    QTemporaryDir programFolder; // its own settings, so the user's stay untouched
-    QuietPrompts prompts;
-    MainWindow window(programFolder.path(), prompts);
-    openAndPaint(window, prompts, file, m);
-    return m;
-}
-
-Measurement measureSortStall(const QString &file) {
-    Measurement m;
-    QTemporaryDir programFolder;
-    QuietPrompts prompts;
-    MainWindow window(programFolder.path(), prompts);
-    if (!openAndPaint(window, prompts, file, m))
-        return m;
-    TableView &view = *window.listView();
-    // A selection, as a user has one: it must follow its entry through the sort.
-    view.setCurrentIndex(view.model()->index(0, 0));
+// Does `work` in the shown window while a timer ticks every millisecond, as input
+// would arrive, up to the end of the repaint that follows: the longest gap between
+// ticks, and the memory the work added.
+void watchStall(Measurement &m, const std::function<void()> &work) {
     const GapWatch gaps;
     resetPeakResident();
     const qint64 baseline = residentBytes();
-    window.editCommands().columnClicked(0);
-    // The repaint that shows the new order counts too.
+    work();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const qint64 peak = peakResidentBytes();
     m.peakBytes = peak >= 0 && baseline >= 0 ? peak - baseline : -1;
     m.seconds = gaps.longestSeconds();
-    if (!view.sorted())
-        m.error = u"the sort did not happen"_s;
+}
+
+} // namespace
+
+namespace {
+
+// Opens `file` in a main window with settings of its own (the user's stay untouched)
+// and, once the table shows, has `then` measure in it; `opening` as for openAndPaint.
+Measurement
+inOpenedWindow(const QString &file,
+               const std::function<void(MainWindow &, QuietPrompts &, Measurement &)> &then,
+               const std::function<void()> &opening = {}) {
+    Measurement m;
+    QTemporaryDir programFolder;
+    QuietPrompts prompts;
+    MainWindow window(programFolder.path(), prompts);
+    if (openAndPaint(window, prompts, file, m, opening) && then)
+        then(window, prompts, m);
     return m;
+}
+
+} // namespace
+
+Measurement measureWindow(const QString &file) {
+    return inOpenedWindow(file, {});
+}
+
+Measurement measureSortStall(const QString &file) {
+    return inOpenedWindow(file, [](MainWindow &window, QuietPrompts &, Measurement &m) {
+        TableView &view = *window.listView();
+        // A selection, as a user has one: it must follow its entry through the sort.
+        view.setCurrentIndex(view.model()->index(0, 0));
+        watchStall(m, [&] { window.editCommands().columnClicked(0); });
+        if (!view.sorted())
+            m.error = u"the sort did not happen"_s;
+    });
+}
+
+Measurement measureOpenStall(const QString &file) {
+    std::optional<GapWatch> gaps;
+    return inOpenedWindow(
+        file,
+        [&](MainWindow &, QuietPrompts &, Measurement &m) { m.seconds = gaps->longestSeconds(); },
+        [&] { gaps.emplace(); });
+}
+
+Measurement measureSaveStall(const QString &file) {
+    return inOpenedWindow(file, [](MainWindow &window, QuietPrompts &prompts, Measurement &m) {
+        prompts.saveTarget = QDir(QDir::tempPath()).filePath(u"velmora-bench-saved.vmd"_s);
+        bool saved = false;
+        watchStall(m, [&] { saved = window.fileCommands().saveTableAs(); });
+        QFile::remove(prompts.saveTarget);
+        if (!saved)
+            m.error =
+                prompts.lastMessage.isEmpty() ? u"the save did not happen"_s : prompts.lastMessage;
+    });
 }
 
 } // namespace velmora::bench
