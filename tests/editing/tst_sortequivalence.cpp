@@ -1,6 +1,7 @@
 // The fast sorts against the plain ones they replace: a stable sort that compares
 // every pair of texts with the collator, or every pair of values, on generated tables
-// full of the texts that trip up collation.
+// full of the texts that trip up collation. Longer than most files: the generators of
+// tricky texts and the reference sorts are shared by every case here.
 #include "sorting/collationweights.h"
 #include "sorting/sorting.h"
 #include "sorting/sortkeys.h"
