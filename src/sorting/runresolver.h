@@ -33,14 +33,12 @@ public:
         // Each text's bytes are found once: the rounds visit them again and again, in
         // the order of their keys, which is not the order of the entries in memory.
         m_slots.resize(size_t(count));
-        constexpr qsizetype ahead = Table::prefetchDistance;
-        for (qsizetype k = 0; k < std::min(count, ahead); ++k)
-            m_texts.prefetch(items[k]);
-        for (qsizetype k = 0; k < count; ++k) {
-            if (k + ahead < count)
-                m_texts.prefetch(items[k + ahead]);
-            m_slots[size_t(k)] = {m_texts.bytes(items[k]), items[k]};
-        }
+        forEachAhead(
+            count, [&](qsizetype k) { m_texts.prefetch(items[k]); },
+            [&](qsizetype k) {
+                m_slots[size_t(k)] = {m_texts.bytes(items[k]), items[k]};
+                return true;
+            });
         resolveFrom(1, m_slots.data(), same, count);
         for (qsizetype k = 0; k < count; ++k)
             items[k] = m_slots[size_t(k)].item;
@@ -58,24 +56,28 @@ private:
     // texts of the run share (see resolveAfterSharedStart).
     QByteArrayView bytesOf(const Slot &slot) const { return slot.bytes.sliced(m_skip); }
 
-    // Calls `use(slot)` for slots[0, count), asking for the bytes of those a few ahead
-    // meanwhile, until `use` returns false; false then.
-    template <typename Use> bool visit(const Slot *slots, qsizetype count, Use use) {
+    // Calls `use(k)` for k in [0, count), `prefetch` for the k that comes some way
+    // after, until `use` returns false; false then. The texts of a run lie far apart.
+    template <typename Prefetch, typename Use>
+    static bool forEachAhead(qsizetype count, Prefetch prefetch, Use use) {
         constexpr qsizetype ahead = Table::prefetchDistance;
-        const auto prefetch = [&](qsizetype k) {
-#if defined(__GNUC__)
-            __builtin_prefetch(slots[k].bytes.data() + m_skip);
-#endif
-        };
         for (qsizetype k = 0; k < std::min(count, ahead); ++k)
             prefetch(k);
         for (qsizetype k = 0; k < count; ++k) {
             if (k + ahead < count)
                 prefetch(k + ahead);
-            if (!use(slots[k]))
+            if (!use(k))
                 return false;
         }
         return true;
+    }
+
+    // Calls `use(slot)` for slots[0, count), asking for the bytes of those some way
+    // ahead meanwhile, until `use` returns false; false then.
+    template <typename Use> bool visit(const Slot *slots, qsizetype count, Use use) {
+        return forEachAhead(
+            count, [&](qsizetype k) { bytescan::prefetchBytes(slots[k].bytes.data() + m_skip, 1); },
+            [&](qsizetype k) { return use(slots[k]); });
     }
 
     struct RoundRecord {

@@ -105,7 +105,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
         if (type == ColumnType::Number) {
             const sortkeys::NumberReader numbers(locale);
             for (qsizetype row = begin; row < end; ++row) {
-                table.prefetchLine(row + Table::prefetchDistance, Table::prefetchWholeLine);
+                table.prefetchAhead(row);
                 add(row, numbers.value(fieldOfLine(table.rawLine(row), column)));
             }
         } else {
@@ -116,7 +116,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
             const sortkeys::DateReader dates(locale);
             QHash<QByteArrayView, std::optional<double>> read;
             for (qsizetype row = begin; row < end; ++row) {
-                table.prefetchLine(row + Table::prefetchDistance, Table::prefetchWholeLine);
+                table.prefetchAhead(row);
                 const QByteArrayView bytes = fieldOfLine(table.rawLine(row), column);
                 std::optional<double> value;
                 if (dates.readBytes(bytes, value)) {

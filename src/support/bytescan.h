@@ -132,6 +132,17 @@ inline qsizetype firstHighByte(const unsigned char *p, qsizetype i, qsizetype n)
     return n;
 }
 
+// Asks for the cache lines of the first `n` bytes at `p` ahead of their use.
+inline void prefetchBytes(const char *p, qsizetype n) {
+#if defined(__GNUC__)
+    for (qsizetype at = 0; at < n; at += 64)
+        __builtin_prefetch(p + at);
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(n);
+#endif
+}
+
 // How many of the first `n` bytes of `a` and `b` are the same.
 inline qsizetype sharedLength(const char *a, const char *b, qsizetype n) {
     qsizetype k = 0;

@@ -1,5 +1,6 @@
 #include "table.h"
 
+#include "support/bytescan.h"
 #include "support/fieldbytes.h"
 
 #include <algorithm>
@@ -254,16 +255,10 @@ QByteArrayView Table::rawLine(qsizetype row) const {
 }
 
 void Table::prefetchLine(qsizetype row, qsizetype bytes) const {
-#if defined(__GNUC__)
     if (row < 0 || row >= entryCount())
         return;
     const QByteArrayView line = rawLine(row);
-    for (qsizetype at = 0; at < std::min(line.size(), bytes); at += 64)
-        __builtin_prefetch(line.data() + at);
-#else
-    Q_UNUSED(row);
-    Q_UNUSED(bytes);
-#endif
+    bytescan::prefetchBytes(line.data(), std::min(line.size(), bytes));
 }
 
 QByteArrayView Table::rawField(qsizetype row, int field) const {

@@ -101,8 +101,9 @@ public:
     // memory at each unless it asks this many ahead.
     void prefetchLine(qsizetype row, qsizetype bytes = 64) const;
     static constexpr qsizetype prefetchDistance = 32;
-    // What a pass that may read any field of a line asks for.
-    static constexpr qsizetype prefetchWholeLine = 1024;
+    // For a pass over the entries in their order that may read any field of a line:
+    // asks for the whole line of the entry prefetchDistance after `row`.
+    void prefetchAhead(qsizetype row) const { prefetchLine(row + prefetchDistance, 1024); }
 
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.

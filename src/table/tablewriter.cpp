@@ -90,7 +90,7 @@ std::vector<qsizetype> pieceStarts(const Table &table, const LineFormat &format)
     qsizetype bytes = 0;
     const qsizetype entries = table.entryCount();
     for (qsizetype row = 0; row < entries; ++row) {
-        table.prefetchLine(row + Table::prefetchDistance, Table::prefetchWholeLine);
+        table.prefetchAhead(row);
         bytes += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
         if (bytes >= writeChunk) {
             starts.push_back(row + 1);
@@ -107,7 +107,7 @@ void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFo
                Piece &piece) {
     qsizetype bound = 0;
     for (qsizetype row = first; row < last; ++row) {
-        table.prefetchLine(row + Table::prefetchDistance, Table::prefetchWholeLine);
+        table.prefetchAhead(row);
         bound += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
     }
     if (bound > piece.capacity) {
@@ -120,7 +120,7 @@ void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFo
     }
     char *dst = piece.bytes.get();
     for (qsizetype row = first; row < last; ++row) {
-        table.prefetchLine(row + Table::prefetchDistance, Table::prefetchWholeLine);
+        table.prefetchAhead(row);
         dst = formatEntryLine(table.rawLine(row), format.columns, dst, format.toWindows1252);
         std::memcpy(dst, format.eol.data(), size_t(format.eol.size()));
         dst += format.eol.size();
@@ -243,7 +243,7 @@ bool windows1252FormReadsAsUtf8(const Table &table) {
         return false;
     const int fields = std::max(table.columnCount(), 1);
     for (qsizetype row = 0; row < table.entryCount(); ++row) {
-        table.prefetchLine(row + Table::prefetchDistance, Table::prefetchWholeLine);
+        table.prefetchAhead(row);
         if (!mayReadAsUtf8(leadingFields(table.rawLine(row), fields)))
             return false;
     }
@@ -260,7 +260,7 @@ bool writtenTextsFitWindows1252(const Table &table) {
     }
     const int fields = std::max(table.columnCount(), 1);
     for (qsizetype row = 0; row < table.entryCount(); ++row) {
-        table.prefetchLine(row + Table::prefetchDistance, Table::prefetchWholeLine);
+        table.prefetchAhead(row);
         if (!textencoding::utf8FitsWindows1252(leadingFields(table.rawLine(row), fields)))
             return false;
     }
@@ -333,7 +333,7 @@ qint64 fileSizeBound(const Table &table) {
     for (int c = 0; c < table.columnCount(); ++c)
         bytes += table.columnTitle(c).toUtf8().size() + 1;
     for (qsizetype row = 0; row < table.entryCount(); ++row) {
-        table.prefetchLine(row + Table::prefetchDistance, Table::prefetchWholeLine);
+        table.prefetchAhead(row);
         bytes += entryLineBound(table.rawLine(row), table.columnCount(), eolSize);
     }
     return bytes;

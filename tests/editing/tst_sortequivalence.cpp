@@ -361,11 +361,11 @@ private Q_SLOTS:
         compareBothWays(table, 0, collatorOrder);
     }
 
-    // Texts that agree far beyond a key's length, some differing only in accents
-    // early on: they go through keys of later letters, then through full weights.
-    // Texts that share long starts, ordered by what follows: after a space, an accent,
-    // a combining mark, punctuation or another script, in locales with contractions
-    // (cs_CZ "ch", da_DK "aa") and accents counted from the end (fr_CA).
+    // Texts that agree far beyond a key's length, some differing only in accents early
+    // on (keys of later letters, then full weights), and texts that share long starts,
+    // ordered by what follows: after a space, an accent, a combining mark, punctuation
+    // or another script, in locales with contractions (cs_CZ "ch", da_DK "aa") and
+    // accents counted from the end (fr_CA).
     void longSharedStartsEqualCollator_data() {
         QTest::addColumn<QString>("locale");
         for (const QString &locale :
