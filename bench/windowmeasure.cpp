@@ -93,6 +93,9 @@ bool openAndPaint(MainWindow &window, QuietPrompts &prompts, const QString &file
     limit.start();
     while (!firstPaint.painted() && limit.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    // The table shows once its last rows do: the work after it starts from there.
+    while (window.listView()->tableModel()->isRevealing() && limit.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
 
     const qint64 peak = peakResidentBytes();
     m.peakBytes = peak >= 0 && baseline >= 0 ? peak - baseline : -1;

@@ -142,7 +142,7 @@ void FindCommands::showStatus(const QString &note) {
     const TableModel &model = *m_context.model;
     const QString shown =
         model.isFiltered() ? u" \u2013 "_s + strings.text(key::findshown)
-                                                 .arg(locale.toString(model.rowCount()),
+                                                 .arg(locale.toString(model.shownCount()),
                                                       locale.toString(model.table().entryCount()))
                            : QString();
     if (query.text.isEmpty()) {

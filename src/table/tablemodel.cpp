@@ -22,6 +22,9 @@ constexpr qint64 historyBudgetBytes = qint64(1) << 30;
 TableModel::TableModel(QObject *parent)
     : QAbstractTableModel(parent), m_history(new QUndoStack(this)) {
     m_history->setUndoLimit(historySteps);
+    m_revealTimer.setSingleShot(true);
+    m_revealTimer.setInterval(0);
+    connect(&m_revealTimer, &QTimer::timeout, this, &TableModel::revealNextSlice);
     connect(this, &QAbstractItemModel::modelReset, this, &TableModel::countsChanged);
     connect(this, &QAbstractItemModel::rowsInserted, this, &TableModel::countsChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &TableModel::countsChanged);
@@ -30,27 +33,75 @@ TableModel::TableModel(QObject *parent)
 }
 
 void TableModel::resetWith(const std::function<void(Table &)> &change) {
-    Q_EMIT aboutToChange();
-    beginResetModel();
+    beginReset(true);
     change(m_table);
     dropFilter();
-    endResetModel();
+    endReset();
     Q_EMIT tableChanged();
 }
 
-void TableModel::setFilter(std::vector<qsizetype> entries) {
+void TableModel::beginChange() {
+    revealAll();
+    Q_EMIT aboutToChange();
+}
+
+void TableModel::beginReset(bool tableChanges) {
+    // Rows still waiting for their slice need not show: the reset replaces them all.
+    m_rowsBeforeReset = rowCount();
+    m_revealTimer.stop();
+    if (tableChanges)
+        Q_EMIT aboutToChange();
     beginResetModel();
+    m_revealed = -1;
+}
+
+void TableModel::endReset() {
+    const qsizetype rows = shownCount();
+    if (rows - m_rowsBeforeReset > m_revealSlice)
+        m_revealed = std::max(m_rowsBeforeReset, m_revealSlice);
+    endResetModel();
+    if (m_revealed >= 0)
+        m_revealTimer.start();
+}
+
+void TableModel::revealNextSlice() {
+    if (m_revealed < 0)
+        return;
+    showRowsUpTo(std::min(shownCount(), m_revealed + m_revealSlice));
+    if (m_revealed >= 0)
+        m_revealTimer.start();
+}
+
+void TableModel::revealAll() {
+    m_revealTimer.stop();
+    showRowsUpTo(shownCount());
+}
+
+void TableModel::showRowsUpTo(qsizetype rows) {
+    if (m_revealed < 0 || rows <= m_revealed)
+        return;
+    beginInsertRows(QModelIndex(), int(m_revealed), int(rows - 1));
+    m_revealed = rows < shownCount() ? rows : -1;
+    endInsertRows();
+}
+
+qsizetype TableModel::shownCount() const {
+    return m_filtered ? qsizetype(m_shown.size()) : m_table.entryCount();
+}
+
+void TableModel::setFilter(std::vector<qsizetype> entries) {
+    beginReset(false);
     m_filtered = true;
     m_shown = std::move(entries);
-    endResetModel();
+    endReset();
 }
 
 void TableModel::clearFilter() {
     if (!m_filtered)
         return;
-    beginResetModel();
+    beginReset(false);
     dropFilter();
-    endResetModel();
+    endReset();
 }
 
 void TableModel::dropFilter() {
@@ -66,19 +117,22 @@ qsizetype TableModel::entryAt(int row) const {
 }
 
 int TableModel::rowOf(qsizetype entry) const {
-    if (!m_filtered)
-        return entry >= 0 && entry < m_table.entryCount() ? int(entry) : -1;
-    const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), entry);
-    return at != m_shown.end() && *at == entry ? int(at - m_shown.begin()) : -1;
+    qsizetype row = -1;
+    if (!m_filtered) {
+        row = entry >= 0 && entry < m_table.entryCount() ? entry : -1;
+    } else {
+        const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), entry);
+        row = at != m_shown.end() && *at == entry ? qsizetype(at - m_shown.begin()) : -1;
+    }
+    return row < rowCount() ? int(row) : -1;
 }
 
 int TableModel::nearestRow(qsizetype entry) const {
-    if (!m_filtered)
-        return int(std::min(entry, m_table.entryCount() - 1));
-    const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), entry);
-    if (at != m_shown.end())
-        return int(at - m_shown.begin());
-    return int(m_shown.size()) - 1;
+    const qsizetype row =
+        m_filtered
+            ? qsizetype(std::lower_bound(m_shown.begin(), m_shown.end(), entry) - m_shown.begin())
+            : entry;
+    return int(std::min(row, qsizetype(rowCount()) - 1));
 }
 
 void TableModel::entriesChanged(qsizetype entry, int firstColumn, int lastColumn) {
@@ -126,7 +180,7 @@ void TableModel::shownAfterInsert(const std::vector<qsizetype> &rows) {
 }
 
 void TableModel::addColumn(const QString &title) {
-    Q_EMIT aboutToChange();
+    beginChange();
     const int at = m_table.columnCount();
     beginInsertColumns(QModelIndex(), at, at);
     m_table.addColumn(title);
@@ -151,7 +205,7 @@ void TableModel::push(TableCommand *step) {
 }
 
 void TableModel::insertColumn(int at, const Column &column) {
-    Q_EMIT aboutToChange();
+    beginChange();
     beginInsertColumns(QModelIndex(), at, at);
     m_table.insertColumn(at, column);
     endInsertColumns();
@@ -159,7 +213,7 @@ void TableModel::insertColumn(int at, const Column &column) {
 }
 
 void TableModel::eraseColumn(int column) {
-    Q_EMIT aboutToChange();
+    beginChange();
     beginRemoveColumns(QModelIndex(), column, column);
     m_table.eraseColumn(column);
     endRemoveColumns();
@@ -180,7 +234,7 @@ void TableModel::setColumnType(int column, ColumnType type) {
 }
 
 Table::Entries TableModel::removeColumn(int column) {
-    Q_EMIT aboutToChange();
+    beginChange();
     beginRemoveColumns(QModelIndex(), column, column);
     Table::Entries before = m_table.removeColumn(column);
     endRemoveColumns();
@@ -189,7 +243,7 @@ Table::Entries TableModel::removeColumn(int column) {
 }
 
 qsizetype TableModel::addEntry(const QStringList &fields) {
-    Q_EMIT aboutToChange();
+    beginChange();
     // A new entry shows, filter or not: the user is about to see it.
     const int at = rowCount();
     beginInsertRows(QModelIndex(), at, at);
@@ -202,21 +256,21 @@ qsizetype TableModel::addEntry(const QStringList &fields) {
 }
 
 void TableModel::setFields(qsizetype row, const QStringList &fields) {
-    Q_EMIT aboutToChange();
+    beginChange();
     m_table.setFields(row, fields);
     entriesChanged(row, 0, columnCount() - 1);
     Q_EMIT tableChanged();
 }
 
 void TableModel::setText(qsizetype row, int field, const QString &text) {
-    Q_EMIT aboutToChange();
+    beginChange();
     m_table.setText(row, field, text);
     entriesChanged(row, field, field);
     Q_EMIT tableChanged();
 }
 
 void TableModel::removeEntry(qsizetype row) {
-    Q_EMIT aboutToChange();
+    beginChange();
     const int shownAt = rowOf(row);
     if (shownAt >= 0)
         beginRemoveRows(QModelIndex(), shownAt, shownAt);
@@ -262,18 +316,18 @@ constexpr size_t fewRuns = 16;
 void TableModel::removeEntries(const std::vector<qsizetype> &rows) {
     if (rows.empty())
         return;
-    Q_EMIT aboutToChange();
+    beginChange();
     auto runs = runsOf(rows, fewRuns);
     // An entry the filter hides has no row to take away.
     if (m_filtered &&
         std::any_of(rows.begin(), rows.end(), [this](qsizetype r) { return rowOf(r) < 0; }))
         runs.clear();
     if (runs.empty()) {
-        beginResetModel();
+        beginReset(false);
         m_table.eraseEntries(rows);
         if (m_filtered)
             shownAfterErase(rows);
-        endResetModel();
+        endReset();
         Q_EMIT tableChanged();
         return;
     }
@@ -296,7 +350,7 @@ void TableModel::removeEntries(const std::vector<qsizetype> &rows) {
 void TableModel::insertEntries(qsizetype row, const std::vector<QStringList> &entries) {
     if (entries.empty())
         return;
-    Q_EMIT aboutToChange();
+    beginChange();
     const qsizetype count = qsizetype(entries.size());
     const int at =
         m_filtered ? int(std::lower_bound(m_shown.begin(), m_shown.end(), row) - m_shown.begin())
@@ -313,14 +367,14 @@ void TableModel::insertEntryRefs(const std::vector<qsizetype> &rows,
                                  const std::vector<Table::EntryRef> &refs) {
     if (rows.empty())
         return;
-    Q_EMIT aboutToChange();
+    beginChange();
     const auto runs = runsOf(rows, fewRuns);
     if (runs.empty()) {
-        beginResetModel();
+        beginReset(false);
         m_table.insertEntryRefs(rows, refs);
         if (m_filtered)
             shownAfterInsert(rows);
-        endResetModel();
+        endReset();
         Q_EMIT tableChanged();
         return;
     }
@@ -345,16 +399,15 @@ void TableModel::insertEntryRefs(const std::vector<qsizetype> &rows,
 }
 
 void TableModel::removeAllEntries() {
-    Q_EMIT aboutToChange();
-    beginResetModel();
+    beginReset(true);
     m_table.removeAllEntries();
     m_shown.clear();
-    endResetModel();
+    endReset();
     Q_EMIT tableChanged();
 }
 
 void TableModel::setEntryRef(qsizetype row, Table::EntryRef ref) {
-    Q_EMIT aboutToChange();
+    beginChange();
     m_table.setEntryRef(row, ref);
     entriesChanged(row, 0, columnCount() - 1);
     Q_EMIT tableChanged();
@@ -362,7 +415,7 @@ void TableModel::setEntryRef(qsizetype row, Table::EntryRef ref) {
 
 void TableModel::setFieldsOfEntries(const std::vector<qsizetype> &rows,
                                     const std::vector<QStringList> &fields) {
-    Q_EMIT aboutToChange();
+    beginChange();
     for (size_t i = 0; i < rows.size(); ++i)
         m_table.setFields(rows[i], fields[i]);
     entriesReplaced(rows);
@@ -371,7 +424,7 @@ void TableModel::setFieldsOfEntries(const std::vector<qsizetype> &rows,
 
 void TableModel::setEntryRefs(const std::vector<qsizetype> &rows,
                               const std::vector<Table::EntryRef> &refs) {
-    Q_EMIT aboutToChange();
+    beginChange();
     for (size_t i = 0; i < rows.size(); ++i)
         m_table.setEntryRef(rows[i], refs[i]);
     entriesReplaced(rows);
@@ -390,7 +443,7 @@ void TableModel::entriesReplaced(const std::vector<qsizetype> &rows) {
 }
 
 void TableModel::insertEntryRef(qsizetype row, Table::EntryRef ref) {
-    Q_EMIT aboutToChange();
+    beginChange();
     // An entry put back shows, filter or not.
     const int at =
         m_filtered ? int(std::lower_bound(m_shown.begin(), m_shown.end(), row) - m_shown.begin())
@@ -404,13 +457,12 @@ void TableModel::insertEntryRef(qsizetype row, Table::EntryRef ref) {
 }
 
 void TableModel::swapEntries(Table::Entries &entries) {
-    Q_EMIT aboutToChange();
-    beginResetModel();
+    beginReset(true);
     Table::Entries current = m_table.takeEntries();
     m_table.putEntries(std::move(entries));
     entries = std::move(current);
     dropFilter();
-    endResetModel();
+    endReset();
     Q_EMIT tableChanged();
 }
 
@@ -430,7 +482,7 @@ Table::Order TableModel::reorder(const std::vector<qsizetype> &order) {
 }
 
 Table::Order TableModel::reorder(PreparedOrder &prepared) {
-    Q_EMIT aboutToChange();
+    beginChange();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -466,18 +518,17 @@ Table::Order TableModel::reorder(PreparedOrder &prepared) {
 }
 
 void TableModel::swapOrder(Table::Order &order) {
-    Q_EMIT aboutToChange();
-    beginResetModel();
+    beginReset(true);
     m_table.swapOrder(order);
     dropFilter();
-    endResetModel();
+    endReset();
     Q_EMIT tableChanged();
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const {
     if (parent.isValid())
         return 0;
-    return int(m_filtered ? qsizetype(m_shown.size()) : m_table.entryCount());
+    return int(m_revealed >= 0 ? m_revealed : shownCount());
 }
 
 int TableModel::columnCount(const QModelIndex &parent) const {

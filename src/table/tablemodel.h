@@ -3,6 +3,7 @@
 #include "table.h"
 
 #include <QAbstractTableModel>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <functional>
@@ -100,9 +101,21 @@ public:
     void setFilter(std::vector<qsizetype> entries);
     void clearFilter();
     bool isFiltered() const { return m_filtered; }
+    // The rows the filter shows, or all entries: the rows views have once all show.
+    qsizetype shownCount() const;
+    // A view makes an item of its own for each row it gains at once, and millions of
+    // them hold the window for a long moment (a quarter of a second for 10 million).
+    // So when a reset brings more than `rows` new rows, they show a slice at a time,
+    // one slice per turn of the event loop; any change shows them all first.
+    void setRevealSlice(qsizetype rows) { m_revealSlice = rows; }
+    static constexpr qsizetype defaultRevealSlice = qsizetype(1) << 20;
+    bool isRevealing() const { return m_revealed >= 0; }
+    // Shows at once the rows still waiting for their slice.
+    void revealAll();
     // The entries shown while filtered, rising; null without a filter.
     const std::vector<qsizetype> *shownEntries() const { return m_filtered ? &m_shown : nullptr; }
-    // The entry a row of the model shows, and the row showing an entry (-1: hidden).
+    // The entry a row of the model shows, and the row showing an entry (-1: hidden, or
+    // waiting for its slice).
     qsizetype entryAt(int row) const;
     int rowOf(qsizetype entry) const;
     // The row of the entry, or of the first shown entry after it, else the last row.
@@ -129,6 +142,14 @@ Q_SIGNALS:
     void filterDropped();
 
 private:
+    // Every change of the table starts here: the rows still to show come first, so
+    // that each entry has its row while the change is told.
+    void beginChange();
+    // A reset and its end, which starts showing the rows in slices if it brings many.
+    void beginReset(bool tableChanges);
+    void endReset();
+    void revealNextSlice();
+    void showRowsUpTo(qsizetype rows);
     void dropFilter();
     void entriesReplaced(const std::vector<qsizetype> &rows);
     // Tells views of a change of the entry's texts, where it shows.
@@ -144,6 +165,10 @@ private:
     bool m_filtered = false;
     std::vector<qsizetype> m_shown; // the entries shown while filtered, rising
     QUndoStack *m_history;
+    qsizetype m_revealed = -1; // the rows views have while slices are to come, else -1
+    qsizetype m_revealSlice = defaultRevealSlice;
+    qsizetype m_rowsBeforeReset = 0;
+    QTimer m_revealTimer;
 };
 
 } // namespace velmora

@@ -178,6 +178,8 @@ std::vector<qsizetype> TableView::selectedEntries() const {
 }
 
 void TableView::selectEntries(qsizetype row, qsizetype count) {
+    if (m_model && count > 0)
+        revealEntry(row + count - 1);
     const int first = m_model && count > 0 ? m_model->rowOf(row) : -1;
     const int last = first >= 0 ? m_model->rowOf(row + count - 1) : -1;
     if (last < 0)
@@ -192,11 +194,24 @@ void TableView::selectEntries(qsizetype row, qsizetype count) {
 void TableView::selectEntry(qsizetype row) {
     if (!m_model || row < 0 || row >= m_model->table().entryCount() || m_model->rowCount() == 0)
         return;
+    revealEntry(row);
     // An entry the filter hides gives way to the next one shown.
     const QModelIndex index = m_model->index(m_model->nearestRow(row), 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
     scrollTo(index);
+}
+
+void TableView::revealEntry(qsizetype row) {
+    // An entry whose row waits for its slice is wanted now.
+    if (m_model->isRevealing() && m_model->rowOf(row) < 0)
+        m_model->revealAll();
+}
+
+void TableView::selectAll() {
+    if (m_model)
+        m_model->revealAll();
+    QTableView::selectAll();
 }
 
 qsizetype TableView::currentEntry() const {
@@ -205,6 +220,8 @@ qsizetype TableView::currentEntry() const {
 }
 
 void TableView::showCell(qsizetype row, int column) {
+    if (m_model)
+        revealEntry(row);
     const int shownAt = m_model ? m_model->rowOf(row) : -1;
     if (shownAt < 0)
         return;

@@ -58,11 +58,14 @@ public:
     qsizetype currentEntry() const;
     // Selects the entry, makes the cell in `column` the current one and scrolls to it.
     void showCell(qsizetype row, int column);
+    // All entries, the rows still waiting for their slice included.
+    void selectAll() override;
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void revealEntry(qsizetype row);
     void applyColors();
     void applyRowHeight();
     // The sorted column's title shows an arrow for the direction.
