@@ -8,9 +8,12 @@
 #include <QLocale>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct UCollator;
+struct UCollationElements;
+struct USet;
 
 namespace velmora {
 
@@ -25,12 +28,29 @@ public:
 
     bool isValid() const { return m_collator != nullptr; }
     // Writes the key of a UTF-8 text at the start of `buffer` (grown where it must be)
-    // and gives its length: it ends with its zero byte, the only zero it holds. One
-    // object per thread.
+    // and gives its length: it ends with its zero byte, the only zero it holds. Keys
+    // are only comparable with keys of the same locale. One object per thread.
     qsizetype keyOf(QByteArrayView utf8, std::vector<std::uint8_t> &buffer) const;
 
 private:
+    struct Page;
+    // The text as UTF-16, as the collator sees it.
+    const char16_t *unitsOf(QByteArrayView utf8, std::int32_t &length) const;
+    qsizetype collatorKey(QByteArrayView utf8, std::vector<std::uint8_t> &buffer) const;
+    qsizetype elementKey(QByteArrayView utf8, std::vector<std::uint8_t> &buffer) const;
+    // The page of `c`, made on its first use.
+    const Page &pageOf(char32_t c) const;
+    void markContextCharacters() const;
+
     UCollator *m_collator = nullptr;
+    // Whether keys are made of the collation elements of each character (see keyOf).
+    bool m_ownKeys = false;
+    mutable UCollationElements *m_elements = nullptr;
+    mutable USet *m_contextual = nullptr;
+    mutable std::vector<std::unique_ptr<Page>> m_pages;
+    mutable std::vector<char16_t> m_units;
+    mutable QString m_converted;
+    mutable std::vector<std::uint16_t> m_secondaries;
 };
 
 } // namespace velmora
