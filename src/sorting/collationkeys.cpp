@@ -90,6 +90,8 @@ public:
             m_secondaries.push_back(secondary);
     }
 
+    qsizetype size() const { return qsizetype(m_size); }
+
     qsizetype finish() {
         room(2 * m_secondaries.size() + 2);
         m_buffer[m_size++] = 1;
@@ -170,7 +172,8 @@ CollationKeys::~CollationKeys() {
         ucol_close(m_collator);
 }
 
-qsizetype CollationKeys::keyOf(QByteArrayView utf8, std::vector<std::uint8_t> &buffer) const {
+qsizetype CollationKeys::keyStart(QByteArrayView utf8, std::vector<std::uint8_t> &buffer,
+                                  qsizetype enough) const {
     if (!m_ownKeys)
         return collatorKey(utf8, buffer);
     KeyWriter key(buffer, m_secondaries);
@@ -191,6 +194,10 @@ qsizetype CollationKeys::keyOf(QByteArrayView utf8, std::vector<std::uint8_t> &b
         const Element *element = page.elements.data() + (at >> 8);
         for (std::uint32_t k = 0; k < count; ++k)
             key.add(element[k]);
+        // The primary weights come first: past `enough` of them the rest cannot
+        // change the start.
+        if (enough >= 0 && key.size() > enough)
+            return key.size();
     }
     return key.finish();
 }

@@ -30,7 +30,13 @@ public:
     // Writes the key of a UTF-8 text at the start of `buffer` (grown where it must be)
     // and gives its length: it ends with its zero byte, the only zero it holds. Keys
     // are only comparable with keys of the same locale. One object per thread.
-    qsizetype keyOf(QByteArrayView utf8, std::vector<std::uint8_t> &buffer) const;
+    qsizetype keyOf(QByteArrayView utf8, std::vector<std::uint8_t> &buffer) const {
+        return keyStart(utf8, buffer, -1);
+    }
+    // The same key's first bytes: all of them, or where the key is longer than
+    // `enough`, at least that many, and a length above `enough` that says only so.
+    qsizetype keyStart(QByteArrayView utf8, std::vector<std::uint8_t> &buffer,
+                       qsizetype enough) const;
 
 private:
     struct Page;

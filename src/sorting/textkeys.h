@@ -203,13 +203,14 @@ void resolveFlaggedRuns(const std::vector<std::uint8_t> &marks, bool parallel,
 
 // The record of a collation key: its first twenty bytes (zeros after its end, which
 // sort first as the key's final zero does), flagged where the key goes on.
+constexpr qsizetype keyPrefixBytes = 20;
 inline TextRecord keyPrefixRecord(const std::uint8_t *key, qsizetype length, std::uint32_t index) {
-    std::uint8_t head[20] = {};
-    std::memcpy(head, key, size_t(std::min<qsizetype>(length, 20)));
+    std::uint8_t head[keyPrefixBytes] = {};
+    std::memcpy(head, key, size_t(std::min(length, keyPrefixBytes)));
     const std::uint32_t tail = (std::uint32_t(head[16]) << 24) | (std::uint32_t(head[17]) << 16) |
                                (std::uint32_t(head[18]) << 8) | head[19];
     return {packBigEndian(head), packBigEndian(head + 8), tail,
-            index | (length > 20 ? flaggedBit : 0)};
+            index | (length > keyPrefixBytes ? flaggedBit : 0)};
 }
 
 // An entry with a character the weights do not know within its first sixteen units:

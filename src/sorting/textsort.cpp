@@ -143,7 +143,8 @@ private:
             std::vector<std::uint8_t> buffer;
             records.reserve(size_t(end - begin));
             for (qsizetype i = begin; i < end; ++i) {
-                const qsizetype length = keys.keyOf(m_texts.bytes(rowOf(i)), buffer);
+                const qsizetype length =
+                    keys.keyStart(m_texts.bytes(rowOf(i)), buffer, keyPrefixBytes);
                 records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i)));
             }
             radixSort(records.data(), records.size());
