@@ -117,11 +117,16 @@ private:
 
 } // namespace
 
-// The elements of 256 code points from a multiple of 256: for each, where its elements
-// start in `elements` (shifted up 8 bits) and how many it has, or `contextual`.
+// The elements of 256 code points from a multiple of 256. Most characters have one,
+// kept beside its count so that a look-up reads one place; the others' further
+// elements are in `more`, from the place given above the count's 8 bits.
 struct CollationKeys::Page {
-    std::array<std::uint32_t, 256> at{};
-    std::vector<Element> elements;
+    struct Slot {
+        Element first = 0;
+        std::uint32_t countAndMore = 0; // count, or `contextual`
+    };
+    std::array<Slot, 256> slots{};
+    std::vector<Element> more;
 };
 
 // Set up as QCollator sets up its ICU collator for textCollator(): the locale's BCP 47
@@ -187,13 +192,16 @@ qsizetype CollationKeys::keyStart(QByteArrayView utf8, std::vector<std::uint8_t>
             return elementKey(utf8, buffer); // not well-formed: as Qt converts it
         const Page *known = m_pages[size_t(c) >> 8].get();
         const Page &page = known ? *known : pageOf(char32_t(c));
-        const std::uint32_t at = page.at[size_t(c) & 0xFFu];
-        const std::uint32_t count = at & 0xFFu;
+        const Page::Slot &slot = page.slots[size_t(c) & 0xFFu];
+        const std::uint32_t count = slot.countAndMore & 0xFFu;
         if (count == contextual)
             return elementKey(utf8, buffer);
-        const Element *element = page.elements.data() + (at >> 8);
-        for (std::uint32_t k = 0; k < count; ++k)
-            key.add(element[k]);
+        if (count != 0) {
+            key.add(slot.first);
+            const Element *more = page.more.data() + (slot.countAndMore >> 8);
+            for (std::uint32_t k = 1; k < count; ++k)
+                key.add(more[k - 1]);
+        }
         // The primary weights come first: past `enough` of them the rest cannot
         // change the start.
         if (enough >= 0 && key.size() > enough)
@@ -313,18 +321,23 @@ const CollationKeys::Page &CollationKeys::pageOf(char32_t c) const {
         const bool alone = !U_IS_SURROGATE(code) &&
                            u_getIntPropertyValue(code, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) == 0 &&
                            !uset_contains(m_contextual, code);
+        Page::Slot &slot = page.slots[low];
         if (!alone) {
-            page.at[low] = contextual;
+            slot.countAndMore = contextual;
             continue;
         }
         char16_t units[2];
         std::int32_t length = 0;
         U16_APPEND_UNSAFE(units, length, code);
-        const size_t from = page.elements.size();
-        forEachElement(m_elements, units, length,
-                       [&](Element element) { page.elements.push_back(element); });
-        const size_t count = page.elements.size() - from;
-        page.at[low] = count < contextual ? std::uint32_t(from << 8 | count) : contextual;
+        const size_t from = page.more.size();
+        size_t count = 0;
+        forEachElement(m_elements, units, length, [&](Element element) {
+            if (count++ == 0)
+                slot.first = element;
+            else
+                page.more.push_back(element);
+        });
+        slot.countAndMore = count < contextual ? std::uint32_t(from << 8 | count) : contextual;
     }
     return page;
 }
