@@ -179,6 +179,14 @@ CollationKeys::~CollationKeys() {
 
 qsizetype CollationKeys::keyStart(QByteArrayView utf8, std::vector<std::uint8_t> &buffer,
                                   qsizetype enough) const {
+    // QCollator puts an empty text before any other, one of characters it ignores
+    // too: its key is the closing zero alone, below every other key.
+    if (utf8.isEmpty()) {
+        if (buffer.empty())
+            buffer.resize(1);
+        buffer[0] = 0;
+        return 1;
+    }
     if (!m_ownKeys)
         return collatorKey(utf8, buffer);
     KeyWriter key(buffer, m_secondaries);

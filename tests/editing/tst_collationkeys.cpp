@@ -24,7 +24,8 @@ int sign(int value) {
 // "ch", Thai vowels written first), accents as combining marks in either order,
 // letters an accent makes another letter (Cyrillic short i), Japanese length marks
 // after kana, Hangul as syllables and as jamo, a Tibetan vowel whose parts combine,
-// characters the collator ignores, the merge separator, emoji, and bytes that are
+// characters the collator ignores (alone too: the collator puts an empty text before
+// them), the merge separator, emoji, and bytes that are
 // not UTF-8.
 QList<QByteArray> trickyTexts() {
     const QStringList texts = {
@@ -61,6 +62,8 @@ QList<QByteArray> trickyTexts() {
         u"\u0E01\u0E40"_s,
         u"\u0E01"_s,
         u"a\u00ADb"_s,
+        u"\u00AD"_s,
+        u"\u200B"_s,
         u"ab"_s,
         u"\uFEFFa"_s,
         u"\uFFFE"_s,
