@@ -26,7 +26,11 @@ TableModel::TableModel(QObject *parent)
     m_revealTimer.setInterval(0);
     connect(&m_revealTimer, &QTimer::timeout, this, &TableModel::revealNextSlice);
     connect(this, &QAbstractItemModel::modelReset, this, &TableModel::countsChanged);
-    connect(this, &QAbstractItemModel::rowsInserted, this, &TableModel::countsChanged);
+    // Rows shown a slice at a time are no new entries.
+    connect(this, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_showingSlice)
+            Q_EMIT countsChanged();
+    });
     connect(this, &QAbstractItemModel::rowsRemoved, this, &TableModel::countsChanged);
     connect(this, &QAbstractItemModel::columnsInserted, this, &TableModel::countsChanged);
     connect(this, &QAbstractItemModel::columnsRemoved, this, &TableModel::countsChanged);
@@ -80,9 +84,11 @@ void TableModel::revealAll() {
 void TableModel::showRowsUpTo(qsizetype rows) {
     if (m_revealed < 0 || rows <= m_revealed)
         return;
+    m_showingSlice = true;
     beginInsertRows(QModelIndex(), int(m_revealed), int(rows - 1));
     m_revealed = rows < shownCount() ? rows : -1;
     endInsertRows();
+    m_showingSlice = false;
 }
 
 qsizetype TableModel::shownCount() const {

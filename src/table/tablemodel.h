@@ -168,6 +168,7 @@ private:
     qsizetype m_revealed = -1; // the rows views have while slices are to come, else -1
     qsizetype m_revealSlice = defaultRevealSlice;
     qsizetype m_rowsBeforeReset = 0;
+    bool m_showingSlice = false;
     QTimer m_revealTimer;
 };
 

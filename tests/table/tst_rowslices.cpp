@@ -81,6 +81,7 @@ void TestRowSlices::resetShowsManyNewRowsInSlices() {
     readEntries(model, before); // the default slice: all at once
     QCOMPARE(model.rowCount(), int(before));
     model.setRevealSlice(slice);
+    QSignalSpy counts(&model, &TableModel::countsChanged);
 
     readEntries(model, after);
     QCOMPARE(model.rowCount(), int(firstShown));
@@ -88,6 +89,8 @@ void TestRowSlices::resetShowsManyNewRowsInSlices() {
     QCOMPARE(model.shownCount(), after);
     QTRY_COMPARE(model.rowCount(), int(after));
     QVERIFY(!model.isRevealing());
+    // The slices are no new entries: the counts changed once, with the read.
+    QCOMPARE(counts.count(), 1);
     if (after > 0)
         QCOMPARE(model.index(int(after) - 1, 0).data().toString(), textOf(after - 1));
 }
