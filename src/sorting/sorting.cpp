@@ -96,18 +96,20 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
     const QLocale locale;
     BigVector<ValueRecord> halves[2];
     const auto sortHalf = [&](BigVector<ValueRecord> &records, qsizetype begin, qsizetype end) {
-        records.reserve(size_t(end - begin));
-        const auto add = [&](qsizetype row, std::optional<double> value) {
+        // Each record goes to its entry's place, whatever order the lines are read in,
+        // so that equal values keep their entries' order through the radix sort.
+        records.resize(size_t(end - begin));
+        const auto put = [&](qsizetype row, std::optional<double> value) {
             const std::uint64_t bits = orderedBits(value);
             const std::uint64_t key = descending ? ~bits : bits;
-            records.push_back({std::uint32_t(key), std::uint32_t(key >> 32), std::uint32_t(row)});
+            records[size_t(row - begin)] = {std::uint32_t(key), std::uint32_t(key >> 32),
+                                            std::uint32_t(row)};
         };
         if (type == ColumnType::Number) {
             const sortkeys::NumberReader numbers(locale);
-            for (qsizetype row = begin; row < end; ++row) {
-                table.prefetchAhead(row);
-                add(row, numbers.value(fieldOfLine(table.rawLine(row), column)));
-            }
+            table.visitLinesByPlace(begin, end, [&](qsizetype row, QByteArrayView line) {
+                put(row, numbers.value(fieldOfLine(line, column)));
+            });
         } else {
             // Texts in the locale's numeric formats read straight from their bytes.
             // The general way tries the locale's formats one by one, some tens of
@@ -115,24 +117,23 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
             constexpr qsizetype rememberedMaximum = qsizetype(1) << 18;
             const sortkeys::DateReader dates(locale);
             QHash<QByteArrayView, std::optional<double>> read;
-            for (qsizetype row = begin; row < end; ++row) {
-                table.prefetchAhead(row);
-                const QByteArrayView bytes = fieldOfLine(table.rawLine(row), column);
+            table.visitLinesByPlace(begin, end, [&](qsizetype row, QByteArrayView line) {
+                const QByteArrayView bytes = fieldOfLine(line, column);
                 std::optional<double> value;
                 if (dates.readBytes(bytes, value)) {
-                    add(row, value);
-                    continue;
+                    put(row, value);
+                    return;
                 }
                 const auto known = read.constFind(bytes);
                 if (known != read.cend()) {
-                    add(row, *known);
-                    continue;
+                    put(row, *known);
+                    return;
                 }
                 value = dates.value(textencoding::fromUtf8Text(bytes));
                 if (read.size() < rememberedMaximum)
                     read.insert(bytes, value);
-                add(row, value);
-            }
+                put(row, value);
+            });
         }
         BigVector<ValueRecord> spare;
         radixSort(records, spare);

@@ -4,6 +4,7 @@
 #include "support/fieldbytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace velmora {
@@ -259,6 +260,45 @@ void Table::prefetchLine(qsizetype row, qsizetype bytes) const {
         return;
     const QByteArrayView line = rawLine(row);
     bytescan::prefetchBytes(line.data(), std::min(line.size(), bytes));
+}
+
+BigVector<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end) const {
+    // Nearly in order: one entry in sixteen or fewer lies before the one above it.
+    const qsizetype count = end - begin;
+    qsizetype descents = 0;
+    for (qsizetype row = begin + 1; row < end; ++row)
+        descents += placeOf(row) < placeOf(row - 1);
+    if (descents * 16 <= count)
+        return {};
+    // Regions small enough to stay in the processor's cache while their entries are
+    // read (512 KB for a gigabyte), and few enough to count cheaply (some thousands).
+    qsizetype bytes = 0;
+    for (const QByteArray &arena : m_arenas)
+        bytes += arena.size();
+    const int bits = std::max(6, int(std::bit_width(std::uint64_t(bytes) / 4096)));
+    std::vector<std::uint32_t> firstRegion(m_arenas.size() + 1);
+    for (size_t a = 0; a < m_arenas.size(); ++a)
+        firstRegion[a + 1] = firstRegion[a] + std::uint32_t((m_arenas[a].size() >> bits) + 1);
+    const std::uint64_t offsetMask = (std::uint64_t(1) << arenaShift) - 1;
+    const auto regionOf = [&](qsizetype row) {
+        const std::uint64_t place = placeOf(row);
+        return firstRegion[size_t(place >> arenaShift)] +
+               std::uint32_t((place & offsetMask) >> bits);
+    };
+    // A counting sort by region, which keeps entry order within each.
+    std::vector<std::uint32_t> next(size_t(firstRegion.back()) + 1, 0);
+    for (qsizetype row = begin; row < end; ++row)
+        ++next[regionOf(row) + 1];
+    for (size_t r = 1; r < next.size(); ++r)
+        next[r] += next[r - 1];
+    BigVector<PlacedLine> lines;
+    lines.resize(size_t(count));
+    for (qsizetype row = begin; row < end; ++row) {
+        const QByteArrayView line = rawLine(row);
+        lines[next[regionOf(row)]++] = {line.data(), std::uint32_t(line.size()),
+                                        std::uint32_t(row - begin)};
+    }
+    return lines;
 }
 
 QByteArrayView Table::rawField(qsizetype row, int field) const {

@@ -104,6 +104,12 @@ public:
     // For a pass over the entries in their order that may read any field of a line:
     // asks for the whole line of the entry prefetchDistance after `row`.
     void prefetchAhead(qsizetype row) const { prefetchLine(row + prefetchDistance, 1024); }
+    // Calls visit(row, line) once for each entry of [begin, end), for a pass whose
+    // result does not depend on the order it goes in. Where the entries' bytes lie out
+    // of their order (after a sort), reading them in entry order waits on memory at
+    // each; then they go region by region of the memory their bytes are in.
+    template <typename Visit>
+    void visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit) const;
 
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.
@@ -206,6 +212,20 @@ private:
         return RowRef{std::uint32_t(loc), std::uint32_t(loc >> 32), std::uint32_t(length)};
     }
     RowRef storeLine(QByteArrayView line);
+    std::uint64_t placeOf(qsizetype row) const {
+        const RowRef &ref = m_rows[size_t(row)];
+        return (std::uint64_t(ref.locHigh) << 32) | ref.locLow;
+    }
+    // The lines of the entries of [begin, end) in the order they lie in memory, a
+    // region of a few hundred kilobytes at a time (in entry order within a region),
+    // each with its entry's distance from `begin`; empty where they lie nearly in
+    // entry order already.
+    struct PlacedLine {
+        const char *data;
+        std::uint32_t length;
+        std::uint32_t entry;
+    };
+    BigVector<PlacedLine> linesByPlace(qsizetype begin, qsizetype end) const;
     RowRef storeFields(const QStringList &fields);
     QByteArrayView lineOf(const RowRef &ref) const;
     void noteText(const QString &text);
@@ -242,5 +262,19 @@ private:
     std::vector<QByteArray> m_arenas;
     qint64 m_bytes = 0;
 };
+
+template <typename Visit>
+void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
+    const BigVector<PlacedLine> lines = linesByPlace(begin, end);
+    if (lines.empty()) {
+        for (qsizetype row = begin; row < end; ++row) {
+            prefetchAhead(row);
+            visit(row, rawLine(row));
+        }
+        return;
+    }
+    for (const PlacedLine &line : lines)
+        visit(begin + qsizetype(line.entry), QByteArrayView(line.data, line.length));
+}
 
 } // namespace velmora
