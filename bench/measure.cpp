@@ -259,6 +259,8 @@ QString workName(Work work) {
         return u"sort-long"_s;
     case Work::SortTwice:
         return u"sort-twice"_s;
+    case Work::SortTwiceText:
+        return u"sort-twice-text"_s;
     case Work::SaveSorted:
         return u"save-sorted"_s;
     case Work::FindPlain:
@@ -294,14 +296,14 @@ QString workName(Work work) {
 }
 
 bool workFromName(const QString &name, Work &work) {
-    for (Work w : {Work::Open,          Work::SortText,     Work::SortNumber,    Work::Save,
-                   Work::Write,         Work::OpenWindow,   Work::UndoDeleteAll, Work::UndoSort,
-                   Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
-                   Work::SortDay,       Work::SortLong,     Work::SortTwice,     Work::SaveSorted,
-                   Work::FindPlain,     Work::FindCaseless, Work::FindAccented,  Work::FindRegex,
-                   Work::Filter,        Work::ReplaceAll,   Work::CsvOpen,       Work::CsvSave,
-                   Work::SortStall,     Work::OpenStall,    Work::SaveStall,     Work::Copy,
-                   Work::Paste,         Work::DeleteEntries}) {
+    for (Work w : {Work::Open,          Work::SortText,   Work::SortNumber,    Work::Save,
+                   Work::Write,         Work::OpenWindow, Work::UndoDeleteAll, Work::UndoSort,
+                   Work::RecoveryStall, Work::SortUnique, Work::SortForeign,   Work::SortMoment,
+                   Work::SortDay,       Work::SortLong,   Work::SortTwice,     Work::SortTwiceText,
+                   Work::SaveSorted,    Work::FindPlain,  Work::FindCaseless,  Work::FindAccented,
+                   Work::FindRegex,     Work::Filter,     Work::ReplaceAll,    Work::CsvOpen,
+                   Work::CsvSave,       Work::SortStall,  Work::OpenStall,     Work::SaveStall,
+                   Work::Copy,          Work::Paste,      Work::DeleteEntries}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -383,6 +385,15 @@ Measurement measure(Work work, const QString &tableFile) {
         table.setColumnType(sortKindsIntegerColumn, ColumnType::Number);
         m.seconds = timeSort(table, sortKindsIntegerColumn);
         break;
+    case Work::SortTwiceText: {
+        // Untimed: the sort by the dates leaves the texts out of their order.
+        const int dayColumn = int(Work::SortDay) - int(Work::SortUnique);
+        table.setColumnType(dayColumn, ColumnType::Date);
+        timeSort(table, dayColumn);
+        resetPeakResident();
+        m.seconds = timeSort(table, 0);
+        break;
+    }
     case Work::Save:
     case Work::SaveSorted:
     case Work::CsvSave: {

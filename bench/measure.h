@@ -25,13 +25,14 @@ enum class Work {
     UndoSort,      // undo and redo of a sort by the name column: the slower of the two
     RecoveryStall, // the longest the event loop waits while a recovery copy is written
     // Sorts of a table of the sort kinds (TableShape::sortKinds), by its columns:
-    SortUnique,  // mostly unique Windows-1252 texts
-    SortForeign, // texts of other scripts, mostly unique
-    SortMoment,  // a Date column of dates and times as en_US writes them
-    SortDay,     // a Date column of dates as en_US writes them
-    SortLong,    // long texts sharing long starts
-    SortTwice,   // the number column, after a sort by the unique texts
-    SaveSorted,  // a save as the program does, after a sort by the unique texts
+    SortUnique,    // mostly unique Windows-1252 texts
+    SortForeign,   // texts of other scripts, mostly unique
+    SortMoment,    // a Date column of dates and times as en_US writes them
+    SortDay,       // a Date column of dates as en_US writes them
+    SortLong,      // long texts sharing long starts
+    SortTwice,     // the number column, after a sort by the unique texts
+    SortTwiceText, // the unique texts, after a sort by the dates
+    SaveSorted,    // a save as the program does, after a sort by the unique texts
     // Finding in every column of the generated table, as the find bar does:
     FindPlain,    // a plain text, case counting ("Lyon")
     FindCaseless, // the same without regard to case ("LYON")

@@ -66,6 +66,7 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
     case Work::SortUnique:
     case Work::SortForeign:
     case Work::SortMoment:
+    case Work::SortTwiceText:
         return large ? 1.5 : 0.4;
     case Work::SortDay:
         return large ? 1.5 : 0.3;

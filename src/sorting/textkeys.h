@@ -335,6 +335,14 @@ public:
     // Asks for an entry's bytes ahead of their use: visiting entries out of their order
     // otherwise waits on memory at every one.
     void prefetch(qsizetype i) const { m_table.prefetchLine(i); }
+    // Calls visit(i, bytes(i)) for each i of [begin, end): after a sort, in the order
+    // the texts lie in memory (see Table::visitLinesByPlace).
+    template <typename Visit>
+    void visitByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
+        m_table.visitLinesByPlace(begin, end, [&](qsizetype row, QByteArrayView line) {
+            visit(row, fieldOfLine(line, m_column));
+        });
+    }
 
 private:
     const Table &m_table;
@@ -348,6 +356,11 @@ public:
     qsizetype size() const { return qsizetype(m_texts.size()); }
     QByteArrayView bytes(qsizetype i) const { return m_texts[size_t(i)]; }
     void prefetch(qsizetype) const {}
+    template <typename Visit>
+    void visitByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
+        for (qsizetype i = begin; i < end; ++i)
+            visit(i, bytes(i));
+    }
 
 private:
     const std::vector<QByteArrayView> &m_texts;

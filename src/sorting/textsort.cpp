@@ -39,7 +39,10 @@ public:
 
     void sort() {
         const auto row = [](qsizetype i) { return i; };
-        if (mostlyUnknown() && orderByKeys(m_texts.size(), row, m_items, m_same))
+        const auto texts = [&](qsizetype begin, qsizetype end, const auto &visit) {
+            m_texts.visitByPlace(begin, end, visit);
+        };
+        if (mostlyUnknown() && orderByKeys(m_texts.size(), row, texts, m_items, m_same))
             return;
         sortKeys();
         resolveRuns();
@@ -58,15 +61,22 @@ private:
 
     void buildKeys(Half &half, qsizetype begin, qsizetype end) const {
         half.records.reserve(size_t(end - begin));
-        for (qsizetype i = begin; i < end; ++i) {
-            const TextKey key = makeKey(m_texts.bytes(i), m_weights);
+        // The records sort by their entries too, whatever order they come in; the
+        // pending texts go back to their entries' order, which settles equal ones.
+        m_texts.visitByPlace(begin, end, [&](qsizetype i, QByteArrayView bytes) {
+            const TextKey key = makeKey(bytes, m_weights);
             if (key.pendingAt >= 0 || i > maxKeyedRow)
                 half.pending.push_back(
                     {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits});
             else
                 half.records.push_back({key.high, key.low, key.accents,
                                         std::uint32_t(i) | (key.flagged ? flaggedBit : 0)});
-        }
+        });
+        const auto byRow = [](const PendingEntry &a, const PendingEntry &b) {
+            return a.row < b.row;
+        };
+        if (!std::is_sorted(half.pending.begin(), half.pending.end(), byRow))
+            std::sort(half.pending.begin(), half.pending.end(), byRow);
         radixSort(half.records.data(), half.records.size());
     }
 
@@ -127,12 +137,13 @@ private:
 
     // Orders `count` texts, the i-th that of entry rowOf(i), by the collator's keys:
     // records of their first twenty bytes radix-sorted on two threads as the weights'
-    // keys are, whole keys only where sixteen bytes tie and a key goes on. `order` gets
-    // the indexes i, `same` whether each text equals the one before. False where the
+    // keys are, whole keys only where sixteen bytes tie and a key goes on. `texts`
+    // calls a visit(i, bytes) for each i of a range, in any order. `order` gets the
+    // indexes i, `same` whether each text equals the one before. False where the
     // collator has no keys.
-    template <typename RowOf>
-    bool orderByKeys(qsizetype count, const RowOf &rowOf, std::vector<qsizetype> &order,
-                     std::vector<std::uint8_t> &same) const {
+    template <typename RowOf, typename VisitTexts>
+    bool orderByKeys(qsizetype count, const RowOf &rowOf, const VisitTexts &texts,
+                     std::vector<qsizetype> &order, std::vector<std::uint8_t> &same) const {
         if (!CollationKeys(m_collation).isValid() || count > maxKeyedRow)
             return false;
         const bool parallel = count >= twoThreadMinimum;
@@ -142,11 +153,10 @@ private:
             const CollationKeys keys(m_collation);
             std::vector<std::uint8_t> buffer;
             records.reserve(size_t(end - begin));
-            for (qsizetype i = begin; i < end; ++i) {
-                const qsizetype length =
-                    keys.keyStart(m_texts.bytes(rowOf(i)), buffer, keyPrefixBytes);
+            texts(begin, end, [&](qsizetype i, QByteArrayView bytes) {
+                const qsizetype length = keys.keyStart(bytes, buffer, keyPrefixBytes);
                 records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i)));
-            }
+            });
             radixSort(records.data(), records.size());
         };
         runOnTwoThreads(
@@ -250,7 +260,11 @@ private:
         std::vector<qsizetype> sorted;
         std::vector<std::uint8_t> sortedSame;
         const auto pendingRow = [&](qsizetype i) { return m_pending[size_t(i)].row; };
-        if (!orderByKeys(qsizetype(m_pending.size()), pendingRow, sorted, sortedSame))
+        const auto pendingTexts = [&](qsizetype begin, qsizetype end, const auto &visit) {
+            for (qsizetype i = begin; i < end; ++i)
+                visit(i, m_texts.bytes(pendingRow(i)));
+        };
+        if (!orderByKeys(qsizetype(m_pending.size()), pendingRow, pendingTexts, sorted, sortedSame))
             orderPendingByCollator(collator, sorted, sortedSame);
 
         const qsizetype keyed = qsizetype(m_items.size());

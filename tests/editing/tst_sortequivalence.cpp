@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <random>
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
@@ -327,6 +328,43 @@ private Q_SLOTS:
         QRandomGenerator random(5);
         for (int i = 0; i < 30000; ++i)
             table.addEntry(names[random.bounded(int(names.size()))]);
+        compareBothWays(table, 0, collatorOrder);
+    }
+
+    // After a sort the texts lie out of their entries' order and are read in the order
+    // they lie in memory: equal texts must still keep their entries' order, those of
+    // other scripts too, whether they are few among Latin texts or most of the column.
+    void reorderedTableEqualsCollator_data() {
+        QTest::addColumn<int>("otherScriptsInTen");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("few of other scripts") << 1 << 3000;
+        QTest::newRow("most of other scripts") << 9 << 3000;
+        QTest::newRow("few of other scripts, two threads") << 1 << 45000;
+        QTest::newRow("most of other scripts, two threads") << 9 << 45000;
+    }
+    void reorderedTableEqualsCollator() {
+        QFETCH(int, otherScriptsInTen);
+        QFETCH(int, entries);
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        const QStringList latin = {u"Jos\u00e9"_s, u"jos\u00e9"_s, u"JOSE"_s,    u"Ann"_s,
+                                   u"ann"_s,       QString(),      u"Zo\u00eb"_s};
+        const QStringList others = {u"\u0418\u0432\u0430\u043d"_s,
+                                    u"\u0438\u0432\u0430\u043d"_s,
+                                    u"\u4e2d\u6587"_s,
+                                    u"\u03b1\u03b2"_s,
+                                    u"\u0391\u0392"_s,
+                                    u"\uac00\ub098"_s};
+        QRandomGenerator random(13);
+        Table table;
+        table.addColumn(u"Key"_s);
+        for (int i = 0; i < entries; ++i) {
+            const QStringList &from = int(random.bounded(10)) < otherScriptsInTen ? others : latin;
+            table.addEntry(from[random.bounded(int(from.size()))]);
+        }
+        std::vector<qsizetype> shuffle(size_t(table.entryCount()));
+        std::iota(shuffle.begin(), shuffle.end(), qsizetype(0));
+        std::shuffle(shuffle.begin(), shuffle.end(), std::mt19937(3));
+        table.reorder(shuffle);
         compareBothWays(table, 0, collatorOrder);
     }
 
