@@ -20,8 +20,8 @@
 namespace {
 
 // Keys made from each character's elements (English, Czech with its contractions,
-// Thai with its vowels written first, Vietnamese with stacked accents) and keys the
-// collator makes (Japanese, which moves its scripts first).
+// Vietnamese with stacked accents) and keys the collator makes (Thai and Japanese,
+// which move their scripts first).
 constexpr std::array<const char *, 5> localeNames = {"en_US", "cs_CZ", "th_TH", "vi_VN", "ja_JP"};
 
 struct Locale {
