@@ -47,7 +47,7 @@ void forEachElement(UCollationElements *elements, const char16_t *units, std::in
             break;
         const auto half = std::uint32_t(next);
         if (held && (half & 0xC0u) == 0xC0u) {
-            flush(half & ~0xFFu);
+            flush(half);
             held = false;
             continue;
         }

@@ -176,9 +176,8 @@ Table::RowRef Table::storeLine(QByteArrayView line) {
 }
 
 QByteArrayView Table::lineOf(const RowRef &ref) const {
-    const std::uint64_t loc = (std::uint64_t(ref.locHigh) << 32) | ref.locLow;
+    const std::uint64_t loc = placeOf(ref);
     const QByteArray &arena = m_arenas[size_t(loc >> arenaShift)];
-    const std::uint64_t offsetMask = (std::uint64_t(1) << arenaShift) - 1;
     return QByteArrayView(arena.constData() + (loc & offsetMask), ref.length);
 }
 
@@ -267,7 +266,7 @@ BigVector<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end)
     const qsizetype count = end - begin;
     qsizetype descents = 0;
     for (qsizetype row = begin + 1; row < end; ++row)
-        descents += placeOf(row) < placeOf(row - 1);
+        descents += placeOf(m_rows[size_t(row)]) < placeOf(m_rows[size_t(row - 1)]);
     if (descents * 16 <= count)
         return {};
     // Regions small enough to stay in the processor's cache while their entries are
@@ -279,9 +278,8 @@ BigVector<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end)
     std::vector<std::uint32_t> firstRegion(m_arenas.size() + 1);
     for (size_t a = 0; a < m_arenas.size(); ++a)
         firstRegion[a + 1] = firstRegion[a] + std::uint32_t((m_arenas[a].size() >> bits) + 1);
-    const std::uint64_t offsetMask = (std::uint64_t(1) << arenaShift) - 1;
     const auto regionOf = [&](qsizetype row) {
-        const std::uint64_t place = placeOf(row);
+        const std::uint64_t place = placeOf(m_rows[size_t(row)]);
         return firstRegion[size_t(place >> arenaShift)] +
                std::uint32_t((place & offsetMask) >> bits);
     };

@@ -204,6 +204,7 @@ private:
     using RowRef = EntryRef;
     static_assert(sizeof(RowRef) == 12);
     static constexpr int arenaShift = 48;
+    static constexpr std::uint64_t offsetMask = (std::uint64_t(1) << arenaShift) - 1;
 
     // A line of the last arena.
     RowRef rawRef(qsizetype offset, qsizetype length) const {
@@ -212,8 +213,8 @@ private:
         return RowRef{std::uint32_t(loc), std::uint32_t(loc >> 32), std::uint32_t(length)};
     }
     RowRef storeLine(QByteArrayView line);
-    std::uint64_t placeOf(qsizetype row) const {
-        const RowRef &ref = m_rows[size_t(row)];
+    // The arena and offset of an entry's bytes, in the order they lie in memory.
+    static std::uint64_t placeOf(const RowRef &ref) {
         return (std::uint64_t(ref.locHigh) << 32) | ref.locLow;
     }
     // The lines of the entries of [begin, end) in the order they lie in memory, a

@@ -69,8 +69,6 @@ void TableModel::endReset() {
 }
 
 void TableModel::revealNextSlice() {
-    if (m_revealed < 0)
-        return;
     showRowsUpTo(std::min(shownCount(), m_revealed + m_revealSlice));
     if (m_revealed >= 0)
         m_revealTimer.start();

@@ -331,18 +331,24 @@ private Q_SLOTS:
         compareBothWays(table, 0, collatorOrder);
     }
 
-    // After a sort the texts lie out of their entries' order and are read in the order
-    // they lie in memory: equal texts must still keep their entries' order, those of
-    // other scripts too, whether they are few among Latin texts or most of the column.
-    void reorderedTableEqualsCollator_data() {
+    // After a sort the entries' bytes lie out of their order and the keys are read in
+    // the order the bytes lie in memory: equal texts and equal values must still keep
+    // their entries' order, texts of other scripts too, whether they are few among
+    // Latin texts or most of the column.
+    void reorderedTableEqualsPlainSort_data() {
+        QTest::addColumn<ColumnType>("type");
         QTest::addColumn<int>("otherScriptsInTen");
         QTest::addColumn<int>("entries");
-        QTest::newRow("few of other scripts") << 1 << 3000;
-        QTest::newRow("most of other scripts") << 9 << 3000;
-        QTest::newRow("few of other scripts, two threads") << 1 << 45000;
-        QTest::newRow("most of other scripts, two threads") << 9 << 45000;
+        QTest::newRow("few of other scripts") << ColumnType::Text << 1 << 3000;
+        QTest::newRow("most of other scripts") << ColumnType::Text << 9 << 3000;
+        QTest::newRow("few of other scripts, two threads") << ColumnType::Text << 1 << 45000;
+        QTest::newRow("most of other scripts, two threads") << ColumnType::Text << 9 << 45000;
+        QTest::newRow("numbers") << ColumnType::Number << 0 << 3000;
+        QTest::newRow("dates") << ColumnType::Date << 0 << 3000;
+        QTest::newRow("numbers, two threads") << ColumnType::Number << 0 << 45000;
     }
-    void reorderedTableEqualsCollator() {
+    void reorderedTableEqualsPlainSort() {
+        QFETCH(ColumnType, type);
         QFETCH(int, otherScriptsInTen);
         QFETCH(int, entries);
         QLocale::setDefault(QLocale(u"en_US"_s));
@@ -357,15 +363,26 @@ private Q_SLOTS:
         QRandomGenerator random(13);
         Table table;
         table.addColumn(u"Key"_s);
+        table.setColumnType(0, type);
         for (int i = 0; i < entries; ++i) {
-            const QStringList &from = int(random.bounded(10)) < otherScriptsInTen ? others : latin;
-            table.addEntry(from[random.bounded(int(from.size()))]);
+            if (type == ColumnType::Text) {
+                const QStringList &from =
+                    int(random.bounded(10)) < otherScriptsInTen ? others : latin;
+                table.addEntry(from[random.bounded(int(from.size()))]);
+                continue;
+            }
+            // Many equal values, and some texts of no value.
+            const int value = random.bounded(40);
+            table.addEntry(value == 0 ? u"none"_s
+                           : type == ColumnType::Number
+                               ? QString::number(value)
+                               : QDate(2000, 1, 1).addDays(value).toString(u"M/d/yyyy"_s));
         }
         std::vector<qsizetype> shuffle(size_t(table.entryCount()));
         std::iota(shuffle.begin(), shuffle.end(), qsizetype(0));
         std::shuffle(shuffle.begin(), shuffle.end(), std::mt19937(3));
         table.reorder(shuffle);
-        compareBothWays(table, 0, collatorOrder);
+        compareBothWays(table, 0, type == ColumnType::Text ? collatorOrder : valueOrder);
     }
 
     // Texts of the same letters with accents in every place: the first accent that

@@ -2,16 +2,10 @@
 #include "sorting/sortkeys.h"
 #include "table/table.h"
 
-#include "support/twothreads.h"
-
-#include <QRandomGenerator>
 #include <QTest>
 
-#include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <optional>
-#include <random>
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
@@ -271,54 +265,6 @@ private Q_SLOTS:
             QCOMPARE(sortPermutation(tableOf({}, type), 0, descending), std::vector<qsizetype>{});
             QCOMPARE(sortPermutation(tableOf({u"x"_s}, type), 0, descending),
                      std::vector<qsizetype>{0});
-        }
-    }
-
-    // After a sort the entries' bytes lie out of their order and the keys are read
-    // in the order of the bytes: equal values must still keep their entries' order.
-    void valuesAfterReorderKeepEqualsInOrder_data() {
-        QTest::addColumn<ColumnType>("type");
-        QTest::addColumn<int>("entries");
-        QTest::newRow("number") << ColumnType::Number << 3000;
-        QTest::newRow("date") << ColumnType::Date << 3000;
-        QTest::newRow("number, two threads") << ColumnType::Number << int(twoThreadMinimum) + 7;
-    }
-    void valuesAfterReorderKeepEqualsInOrder() {
-        QFETCH(ColumnType, type);
-        QFETCH(int, entries);
-        QRandomGenerator random(7);
-        Table table;
-        table.addColumn(u"Key"_s);
-        table.setColumnType(0, type);
-        for (int i = 0; i < entries; ++i) {
-            const int value = random.bounded(40); // many ties, and some texts of no value
-            const QString text = value == 0 ? u"none"_s
-                                 : type == ColumnType::Number
-                                     ? QString::number(value)
-                                     : QDate(2000, 1, 1).addDays(value).toString(u"M/d/yyyy"_s);
-            table.addEntry(text);
-        }
-        std::vector<qsizetype> shuffle(size_t(table.entryCount()));
-        std::iota(shuffle.begin(), shuffle.end(), qsizetype(0));
-        std::shuffle(shuffle.begin(), shuffle.end(), std::mt19937(11));
-        table.reorder(shuffle);
-
-        const sortkeys::DateReader dates;
-        std::vector<std::optional<double>> values;
-        for (qsizetype row = 0; row < table.entryCount(); ++row) {
-            const QString text = table.text(row, 0);
-            values.push_back(type == ColumnType::Number ? sortkeys::numberValue(text)
-                                                        : dates.value(text));
-        }
-        for (bool descending : {false, true}) {
-            std::vector<qsizetype> want(values.size());
-            std::iota(want.begin(), want.end(), qsizetype(0));
-            std::stable_sort(want.begin(), want.end(), [&](qsizetype a, qsizetype b) {
-                const auto &first = values[size_t(descending ? b : a)];
-                const auto &second = values[size_t(descending ? a : b)];
-                return second && (!first || *first < *second);
-            });
-            QCOMPARE(sortPermutation(table, 0, descending), want);
         }
     }
 
