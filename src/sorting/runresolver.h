@@ -34,7 +34,12 @@ public:
         // the order of their keys, which is not the order of the entries in memory.
         m_slots.resize(size_t(count));
         forEachAhead(
-            count, [&](qsizetype k) { m_texts.prefetch(items[k]); },
+            count,
+            [&](qsizetype k) {
+                m_texts.prefetch(items[k]);
+                if (k + Table::prefetchDistance < count)
+                    m_texts.prefetchPlace(items[k + Table::prefetchDistance]);
+            },
             [&](qsizetype k) {
                 m_slots[size_t(k)] = {m_texts.bytes(items[k]), items[k]};
                 return true;
@@ -76,7 +81,8 @@ private:
     // ahead meanwhile, until `use` returns false; false then.
     template <typename Use> bool visit(const Slot *slots, qsizetype count, Use use) {
         return forEachAhead(
-            count, [&](qsizetype k) { bytescan::prefetchBytes(slots[k].bytes.data() + m_skip, 1); },
+            count,
+            [&](qsizetype k) { bytescan::prefetchBytes(slots[k].bytes.data() + m_skip, 128); },
             [&](qsizetype k) { return use(slots[k]); });
     }
 

@@ -111,7 +111,18 @@ inline void radixSort(TextRecord *records, size_t n, int d = 0) {
             radixSort(records + start[b], counts[b], d + 1);
         return;
     }
-    std::sort(records, records + n);
+    if (d < keyBytes) {
+        std::sort(records, records + n);
+        return;
+    }
+    // Many texts may share a whole key (a long shared start): these differ only in
+    // their entries, which sort several times faster on their own.
+    std::vector<std::uint32_t> rows(n);
+    for (size_t i = 0; i < n; ++i)
+        rows[i] = records[i].rowAndFlag;
+    std::sort(rows.begin(), rows.end());
+    for (size_t i = 0; i < n; ++i)
+        records[i].rowAndFlag = rows[i];
 }
 
 inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
@@ -332,9 +343,10 @@ public:
     ColumnTexts(const Table &table, int column) : m_table(table), m_column(column) {}
     qsizetype size() const { return m_table.entryCount(); }
     QByteArrayView bytes(qsizetype i) const { return fieldOfLine(m_table.rawLine(i), m_column); }
-    // Asks for an entry's bytes ahead of their use: visiting entries out of their order
-    // otherwise waits on memory at every one.
-    void prefetch(qsizetype i) const { m_table.prefetchLine(i); }
+    // Asks for an entry's bytes ahead of their use, and before that for where they
+    // lie: visiting entries out of their order otherwise waits on memory at every one.
+    void prefetch(qsizetype i) const { m_table.prefetchLine(i, wholeLine); }
+    void prefetchPlace(qsizetype i) const { m_table.prefetchPlace(i); }
     // Calls visit(i, bytes(i)) for each i of [begin, end): after a sort, in the order
     // the texts lie in memory (see Table::visitLinesByPlace).
     template <typename Visit>
@@ -345,6 +357,7 @@ public:
     }
 
 private:
+    static constexpr qsizetype wholeLine = 512; // most lines: a field may lie anywhere in one
     const Table &m_table;
     const int m_column;
 };
@@ -356,6 +369,7 @@ public:
     qsizetype size() const { return qsizetype(m_texts.size()); }
     QByteArrayView bytes(qsizetype i) const { return m_texts[size_t(i)]; }
     void prefetch(qsizetype) const {}
+    void prefetchPlace(qsizetype) const {}
     template <typename Visit>
     void visitByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
         for (qsizetype i = begin; i < end; ++i)

@@ -261,6 +261,12 @@ void Table::prefetchLine(qsizetype row, qsizetype bytes) const {
     bytescan::prefetchBytes(line.data(), std::min(line.size(), bytes));
 }
 
+void Table::prefetchPlace(qsizetype row) const {
+    if (row >= 0 && row < entryCount())
+        bytescan::prefetchBytes(reinterpret_cast<const char *>(&m_rows[size_t(row)]),
+                                sizeof(RowRef));
+}
+
 BigVector<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end) const {
     // Nearly in order: one entry in sixteen or fewer lies before the one above it.
     const qsizetype count = end - begin;

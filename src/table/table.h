@@ -100,6 +100,9 @@ public:
     // entries' bytes lie out of their order, and a pass over the entries waits on
     // memory at each unless it asks this many ahead.
     void prefetchLine(qsizetype row, qsizetype bytes = 64) const;
+    // Asks for where an entry's bytes lie, ahead of a prefetchLine for it: visiting
+    // entries far apart waits on memory for that too.
+    void prefetchPlace(qsizetype row) const;
     static constexpr qsizetype prefetchDistance = 32;
     // For a pass over the entries in their order that may read any field of a line:
     // asks for the whole line of the entry prefetchDistance after `row`.
