@@ -80,13 +80,31 @@ constexpr std::array<unsigned char, 256> windows1252Growth = [] {
     return growth;
 }();
 
+// The bytes of 0x80 to 0x9F whose UTF-8 form has two bytes, not three.
+constexpr auto twoByteControls = [] {
+    constexpr size_t count = [] {
+        size_t c = 0;
+        for (unsigned b = 0x80; b < 0xA0; ++b)
+            c += windows1252Growth[b] == 1;
+        return c;
+    }();
+    std::array<unsigned char, count> bytes{};
+    size_t at = 0;
+    for (unsigned b = 0x80; b < 0xA0; ++b) {
+        if (windows1252Growth[b] == 1)
+            bytes[at++] = static_cast<unsigned char>(b);
+    }
+    return bytes;
+}();
+
 // Bytes a Windows-1252 to UTF-8 conversion adds to p[0, n).
 qsizetype growthOf(const unsigned char *p, qsizetype n) {
     qsizetype growth = 0;
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Every high byte adds one; the few of 0x80 to 0x9F that become three bytes add
-    // another. High bytes are counted per byte lane and summed now and then.
+    // Every high byte adds one; those of 0x80 to 0x9F that become three bytes add
+    // another. Counted per byte lane and summed before a lane can overflow: UTF-8
+    // text is full of such bytes.
     const __m128i zero = _mm_setzero_si128();
     const __m128i firstLatin1 = _mm_set1_epi8(static_cast<char>(0xA0));
     __m128i lanes = zero;
@@ -96,10 +114,14 @@ qsizetype growthOf(const unsigned char *p, qsizetype n) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
         lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(block, zero));
         // Signed, 0x80 to 0x9F are the bytes below 0xA0.
-        for (unsigned c1 = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(block, firstLatin1))); c1;
-             c1 &= c1 - 1)
-            growth += windows1252Growth[p[i + std::countr_zero(c1)]] - 1;
-        if (++blocks == 255) {
+        const __m128i controls = _mm_cmplt_epi8(block, firstLatin1);
+        if (_mm_movemask_epi8(controls) != 0) {
+            __m128i twoBytes = zero;
+            for (const unsigned char b : twoByteControls)
+                twoBytes = _mm_or_si128(twoBytes, _mm_cmpeq_epi8(block, _mm_set1_epi8(char(b))));
+            lanes = _mm_sub_epi8(lanes, _mm_andnot_si128(twoBytes, controls));
+        }
+        if (++blocks == 127) {
             sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
             lanes = zero;
             blocks = 0;
@@ -135,34 +157,30 @@ void copyAscii(const unsigned char *in, qsizetype &i, qsizetype n, unsigned char
 }
 
 // Length of the well-formed UTF-8 sequence at p[0] (a byte of 0x80 or above) within
-// `avail` bytes, or 0 where it is not one.
-int utf8SequenceLength(const unsigned char *p, qsizetype avail) {
+// `avail` bytes, or 0 where it is not one. The second byte's range after E0, ED, F0
+// and F4 shuts out overlong forms, surrogates and code points past U+10FFFF.
+inline int utf8SequenceLength(const unsigned char *p, qsizetype avail) {
     const unsigned char c = p[0];
-    int len;
-    char32_t min;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3;
-        min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        min = 0x10000;
-    } else {
+    if (c < 0xC2 || c > 0xF4)
         return 0;
-    }
+    if (c < 0xE0)
+        return avail >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
+    const int len = c < 0xF0 ? 3 : 4;
     if (avail < len)
         return 0;
-    for (int k = 1; k < len; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-    }
-    char32_t ch;
-    decodeUtf8(p, ch);
-    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c == 0xE0)
+        low = 0xA0;
+    else if (c == 0xED)
+        high = 0x9F;
+    else if (c == 0xF0)
+        low = 0x90;
+    else if (c == 0xF4)
+        high = 0x8F;
+    if (p[1] < low || p[1] > high || (p[2] & 0xC0) != 0x80)
         return 0;
-    return len;
+    return len == 3 || (p[3] & 0xC0) == 0x80 ? len : 0;
 }
 
 } // namespace
@@ -177,10 +195,13 @@ bool isValidUtf8(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while ((i = bytescan::firstHighByte(p, i, n)) < n) {
-        const int len = utf8SequenceLength(p + i, n - i);
-        if (len == 0)
-            return false;
-        i += len;
+        // Sequences often follow each other (a word of another script).
+        do {
+            const int len = utf8SequenceLength(p + i, n - i);
+            if (len == 0)
+                return false;
+            i += len;
+        } while (i < n && p[i] >= 0x80);
     }
     return true;
 }
@@ -189,21 +210,13 @@ ByteSummary summarize(QByteArrayView bytes) {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
     ByteSummary s;
-    qsizetype i = 0;
-    // Checked as UTF-8 up to the first byte that cannot be; from there on only the
-    // growth as Windows-1252 is still wanted.
-    while ((i = bytescan::firstHighByte(p, i, n)) < n) {
-        s.ascii = false;
-        const int len = utf8SequenceLength(p + i, n - i);
-        if (len == 0) {
-            s.validUtf8 = false;
-            s.windows1252Growth += growthOf(p + i, n - i);
-            break;
-        }
-        for (int k = 0; k < len; ++k)
-            s.windows1252Growth += windows1252Growth[p[i + k]];
-        i += len;
-    }
+    const qsizetype first = bytescan::firstHighByte(p, 0, n);
+    if (first == n)
+        return s;
+    // The growth is wanted even of valid UTF-8: another piece may not be.
+    s.ascii = false;
+    s.validUtf8 = isValidUtf8(bytes.sliced(first));
+    s.windows1252Growth = growthOf(p + first, n - first);
     return s;
 }
 

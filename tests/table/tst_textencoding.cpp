@@ -12,7 +12,9 @@ class TestTextEncoding : public QObject {
 private Q_SLOTS:
     void detects_data();
     void detects();
+    void validityAgreesWithQt();
     void everyWindows1252ByteSurvives();
+    void inPlaceConversionMatchesDecoder_data();
     void inPlaceConversionMatchesDecoder();
 };
 
@@ -27,6 +29,13 @@ void TestTextEncoding::detects_data() {
     QTest::newRow("surrogate half") << "\xed\xa0\x80"_ba << TextEncoding::Windows1252;
     QTest::newRow("beyond U+10FFFF") << "\xf4\x90\x80\x80"_ba << TextEncoding::Windows1252;
     QTest::newRow("four-byte") << "\xf0\x9f\x98\x80"_ba << TextEncoding::Utf8;
+    QTest::newRow("overlong three-byte") << "\xe0\x9f\xbf"_ba << TextEncoding::Windows1252;
+    QTest::newRow("last before the surrogates") << "\xed\x9f\xbf"_ba << TextEncoding::Utf8;
+    QTest::newRow("overlong four-byte") << "\xf0\x8f\xbf\xbf"_ba << TextEncoding::Windows1252;
+    QTest::newRow("U+10FFFF") << "\xf4\x8f\xbf\xbf"_ba << TextEncoding::Utf8;
+    QTest::newRow("truncated four-byte") << "ab\xf0\x9f\x98"_ba << TextEncoding::Windows1252;
+    QTest::newRow("sequences back to back")
+        << "\xe4\xb8\x80\xea\xb0\x80\xc3\xb1\xf0\x9f\x98\x80"_ba << TextEncoding::Utf8;
     QTest::newRow("Latin-1 letter") << "Espa\xf1"
                                        "a"_ba
                                     << TextEncoding::Windows1252;
@@ -36,6 +45,28 @@ void TestTextEncoding::detects() {
     QFETCH(QByteArray, bytes);
     QFETCH(TextEncoding, encoding);
     QCOMPARE(te::detect(bytes), encoding);
+}
+
+// Every lead and second byte, with tails that continue, stop or break a sequence, after
+// enough ASCII for the block scans: well-formed exactly where Qt's decoder gives the
+// bytes back, and the growth as Windows-1252 that of the decoded text.
+void TestTextEncoding::validityAgreesWithQt() {
+    const QByteArray tails[] = {"\x80\x80"_ba, "\xbf\xbf"_ba, "\xc0\x80"_ba, "\x80\x7f"_ba, {}};
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int second = 0; second < 0x100; ++second) {
+            for (const QByteArray &tail : tails) {
+                const QByteArray bytes =
+                    "0123456789abcdefghij"_ba + char(lead) + char(second) + tail + "z"_ba;
+                const bool wellFormed = QString::fromUtf8(bytes).toUtf8() == bytes;
+                const te::ByteSummary summary = te::summarize(bytes);
+                if (te::isValidUtf8(bytes) != wellFormed || summary.validUtf8 != wellFormed)
+                    QFAIL(qPrintable(QString::fromLatin1(bytes.toHex(' '))));
+                QVERIFY(!summary.ascii);
+                QCOMPARE(summary.windows1252Growth,
+                         te::decodeWindows1252(bytes).toUtf8().size() - bytes.size());
+            }
+        }
+    }
 }
 
 void TestTextEncoding::everyWindows1252ByteSurvives() {
@@ -55,13 +86,24 @@ void TestTextEncoding::everyWindows1252ByteSurvives() {
     QVERIFY(!te::fitsWindows1252(u"\u65e5"_s));
 }
 
-void TestTextEncoding::inPlaceConversionMatchesDecoder() {
-    QByteArray bytes;
+void TestTextEncoding::inPlaceConversionMatchesDecoder_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray mixed;
     for (int i = 0; i < 1000; ++i)
-        bytes.append(char((i * 37) & 0xFF));
+        mixed.append(char((i * 37) & 0xFF));
+    QTest::newRow("every byte") << mixed;
+    // Long enough that per-lane counts must be summed before they overflow.
+    QTest::newRow("every byte, many blocks") << mixed.repeated(70);
+    QTest::newRow("three-byte forms only") << QByteArray(70000, char(0x80));
+    QTest::newRow("two-byte controls only") << "\x8a\x9f"_ba.repeated(35000);
+}
+
+void TestTextEncoding::inPlaceConversionMatchesDecoder() {
+    QFETCH(QByteArray, bytes);
     QByteArray converted = bytes;
     te::windows1252ToUtf8InPlace(converted);
     QCOMPARE(converted, te::decodeWindows1252(bytes).toUtf8());
+    QCOMPARE(te::summarize(bytes).windows1252Growth, converted.size() - bytes.size());
 }
 
 QTEST_APPLESS_MAIN(TestTextEncoding)
