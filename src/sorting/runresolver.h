@@ -118,7 +118,8 @@ private:
             resolveExactly(slots, same, count);
             return;
         }
-        std::sort(records.begin(), records.end());
+        radixSort(records.data(), records.size(),
+                  [](const RoundRecord &r) -> const TextRecord & { return r.key; });
         m_moved.assign(slots, slots + count);
         for (qsizetype k = 0; k < count; ++k) {
             const TextRecord &r = records[size_t(k)].key;

@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace velmora::textsortparts {
@@ -78,16 +80,46 @@ inline unsigned keyByte(const TextRecord &r, int d) {
     return unsigned(r.accents >> (152 - 8 * d)) & 0xFF;
 }
 
+// Puts records whose keys are all equal in order: many texts may share a whole key (a
+// long shared start), and then only their entries differ. Where these lie close
+// together they go in order through a bitmap of the entries they span.
+inline void sortTiedRecords(TextRecord *records, size_t n) {
+    std::uint32_t first = ~std::uint32_t(0);
+    std::uint32_t last = 0;
+    for (size_t i = 0; i < n; ++i) {
+        first = std::min(first, records[i].rowAndFlag);
+        last = std::max(last, records[i].rowAndFlag);
+    }
+    const size_t span = size_t(last - first) + 1;
+    if (span / 64 > 4 * n) {
+        std::sort(records, records + n);
+        return;
+    }
+    std::vector<std::uint64_t> bits((span + 63) / 64);
+    for (size_t i = 0; i < n; ++i) {
+        const std::uint32_t at = records[i].rowAndFlag - first;
+        bits[at / 64] |= std::uint64_t(1) << (at % 64);
+    }
+    size_t next = 0;
+    for (size_t word = 0; word < bits.size(); ++word) {
+        for (std::uint64_t b = bits[word]; b; b &= b - 1)
+            records[next++].rowAndFlag =
+                first + std::uint32_t(word * 64 + size_t(std::countr_zero(b)));
+    }
+}
+
 // Sorts records whose keys agree on their first `d` bytes: in place, bucket by bucket
 // on the next byte (a radix sort from the first byte), the small buckets by comparison.
-inline void radixSort(TextRecord *records, size_t n, int d = 0) {
+// `keyOf` gives a record's TextRecord, by which it orders.
+template <typename Record, typename KeyOf = std::identity>
+void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0) {
     constexpr size_t small = 64;
     constexpr int keyBytes = 20;
     while (n > small && d < keyBytes) {
         std::array<size_t, 256> counts{};
         for (size_t i = 0; i < n; ++i)
-            ++counts[keyByte(records[i], d)];
-        if (counts[keyByte(records[0], d)] == n) {
+            ++counts[keyByte(keyOf(records[i]), d)];
+        if (counts[keyByte(keyOf(records[0]), d)] == n) {
             ++d; // all share this byte
             continue;
         }
@@ -100,7 +132,7 @@ inline void radixSort(TextRecord *records, size_t n, int d = 0) {
         // Every record swaps into the bucket of its byte, once.
         for (size_t b = 0; b < 256; ++b) {
             while (next[b] < start[b + 1]) {
-                const unsigned byte = keyByte(records[next[b]], d);
+                const unsigned byte = keyByte(keyOf(records[next[b]]), d);
                 if (byte == b)
                     ++next[b];
                 else
@@ -108,21 +140,16 @@ inline void radixSort(TextRecord *records, size_t n, int d = 0) {
             }
         }
         for (size_t b = 0; b < 256; ++b)
-            radixSort(records + start[b], counts[b], d + 1);
+            radixSort(records + start[b], counts[b], keyOf, d + 1);
         return;
     }
-    if (d < keyBytes) {
-        std::sort(records, records + n);
-        return;
+    if constexpr (std::is_same_v<Record, TextRecord>) {
+        if (d == keyBytes) {
+            sortTiedRecords(records, n);
+            return;
+        }
     }
-    // Many texts may share a whole key (a long shared start): these differ only in
-    // their entries, which sort several times faster on their own.
-    std::vector<std::uint32_t> rows(n);
-    for (size_t i = 0; i < n; ++i)
-        rows[i] = records[i].rowAndFlag;
-    std::sort(rows.begin(), rows.end());
-    for (size_t i = 0; i < n; ++i)
-        records[i].rowAndFlag = rows[i];
+    std::sort(records, records + n);
 }
 
 inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
