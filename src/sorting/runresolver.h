@@ -32,7 +32,10 @@ public:
     void resolve(qsizetype *items, std::uint8_t *same, qsizetype count) {
         // Each text's bytes are found once: the rounds visit them again and again, in
         // the order of their keys, which is not the order of the entries in memory.
+        // The start they all share is measured on the way, while the bytes are at hand.
         m_slots.resize(size_t(count));
+        QByteArrayView first;
+        qsizetype shared = 0;
         forEachAhead(
             count,
             [&](qsizetype k) {
@@ -41,10 +44,19 @@ public:
                     m_texts.prefetchPlace(items[k + Table::prefetchDistance]);
             },
             [&](qsizetype k) {
-                m_slots[size_t(k)] = {m_texts.bytes(items[k]), items[k]};
+                const QByteArrayView bytes = m_texts.bytes(items[k]);
+                m_slots[size_t(k)] = {bytes, items[k]};
+                if (k == 0) {
+                    first = bytes;
+                    shared = bytes.size();
+                } else if (shared >= keyUnits) {
+                    shared = bytescan::sharedLength(bytes.data(), first.data(),
+                                                    std::min(shared, bytes.size()));
+                }
                 return true;
             });
-        resolveFrom(1, m_slots.data(), same, count);
+        if (!resolveAfterStart(shared, m_slots.data(), same, count))
+            resolveByKeys(1, m_slots.data(), same, count);
         for (qsizetype k = 0; k < count; ++k)
             items[k] = m_slots[size_t(k)].item;
     }
@@ -99,6 +111,10 @@ private:
     void resolveFrom(int round, Slot *slots, std::uint8_t *same, qsizetype count) {
         if (round > 0 && resolveAfterSharedStart(slots, same, count))
             return;
+        resolveByKeys(round, slots, same, count);
+    }
+
+    void resolveByKeys(int round, Slot *slots, std::uint8_t *same, qsizetype count) {
         if (round >= keyRounds) {
             resolveExactly(slots, same, count);
             return;
@@ -166,6 +182,15 @@ private:
                 bytescan::sharedLength(bytes.data(), first.data(), std::min(shared, bytes.size()));
             return shared >= keyUnits;
         });
+        return resolveAfterStart(shared, slots, same, count);
+    }
+
+    // Orders the run by what follows the first `shared` bytes of its texts, which all
+    // of them have alike; true where it could.
+    bool resolveAfterStart(qsizetype shared, Slot *slots, std::uint8_t *same, qsizetype count) {
+        if (m_weights.accentsFromEnd())
+            return false;
+        const QByteArrayView first = bytesOf(slots[0]);
         qsizetype cut = shared - 1;
         while (cut >= keyUnits && !(first[cut - 1] == ' ' && uchar(first[cut]) < 0x80))
             --cut;
