@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -55,8 +56,8 @@ public:
                 }
                 return true;
             });
-        if (!resolveAfterStart(shared, m_slots.data(), same, count))
-            resolveByKeys(1, m_slots.data(), same, count);
+        if (!resolveAfterStart(shared, 0, m_slots.data(), same, count))
+            resolveByKeys(1, 0, m_slots.data(), same, count);
         for (qsizetype k = 0; k < count; ++k)
             items[k] = m_slots[size_t(k)].item;
     }
@@ -105,31 +106,70 @@ private:
         bool operator<(const RoundRecord &other) const { return key < other.key; }
     };
 
+    // What a round under way holds. Each depth of the rounds has its own, so that the
+    // runs a round leaves open can still be read while later rounds order them.
+    struct Level {
+        std::vector<RoundRecord> records;
+        std::vector<TextKey> next; // each text's key of the next round, by its slot
+    };
+
+    // The keys of the next round that a round made along with its own, for a run of
+    // its records: text k's is keys[records[k].slot].
+    struct GivenKeys {
+        const RoundRecord *records = nullptr;
+        const TextKey *keys = nullptr;
+    };
+
+    Level &levelAt(int depth) {
+        if (m_levels.size() <= size_t(depth))
+            m_levels.resize(size_t(depth) + 1); // a deque: the others stay where they are
+        return m_levels[size_t(depth)];
+    }
+
     // Orders by the keys of units from round * 16 on. Where the keys of a run leave
     // its order open only for want of accents (no text goes on beyond them), later
     // keys would not help: its texts get their full weights at once.
-    void resolveFrom(int round, Slot *slots, std::uint8_t *same, qsizetype count) {
-        if (round > 0 && resolveAfterSharedStart(slots, same, count))
+    void resolveFrom(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count,
+                     GivenKeys given = {}) {
+        if (round > 0 && resolveAfterSharedStart(depth, slots, same, count))
             return;
-        resolveByKeys(round, slots, same, count);
+        resolveByKeys(round, depth, slots, same, count, given);
     }
 
-    void resolveByKeys(int round, Slot *slots, std::uint8_t *same, qsizetype count) {
+    void resolveByKeys(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count,
+                       GivenKeys given = {}) {
         if (round >= keyRounds) {
             resolveExactly(slots, same, count);
             return;
         }
-        std::vector<RoundRecord> &records = m_records[size_t(round)];
+        Level &level = levelAt(depth);
+        std::vector<RoundRecord> &records = level.records;
         records.clear();
+        level.next.clear();
+        // Most runs a round leaves open need the next round too: its keys come from the
+        // same reading of the texts, which lie far apart.
+        const bool twoRounds = !given.keys && round + 1 < keyRounds;
         std::uint32_t next = 0;
-        const bool keyed = visit(slots, count, [&](const Slot &slot) {
-            const TextKey key = makeKey(bytesOf(slot), m_weights, round * keyUnits);
+        const auto add = [&](const TextKey &key, qsizetype item) {
             records.push_back({{key.high, key.low, key.accents,
-                                std::uint32_t(slot.item) | (key.flagged ? flaggedBit : 0)},
+                                std::uint32_t(item) | (key.flagged ? flaggedBit : 0)},
                                next++,
                                key.longer});
             return key.pendingAt < 0;
-        });
+        };
+        bool keyed = true;
+        if (given.keys) {
+            for (qsizetype k = 0; k < count && keyed; ++k)
+                keyed = add(given.keys[given.records[k].slot], slots[k].item);
+        } else {
+            keyed = visit(slots, count, [&](const Slot &slot) {
+                if (!twoRounds)
+                    return add(makeKey(bytesOf(slot), m_weights, round * keyUnits), slot.item);
+                const auto [key, after] = makeKeys(bytesOf(slot), m_weights, round * keyUnits);
+                level.next.push_back(after);
+                return add(key, slot.item);
+            });
+        }
         if (!keyed) {
             resolveExactly(slots, same, count);
             return;
@@ -156,10 +196,15 @@ private:
                 goesOn = goesOn || records[size_t(end)].longer;
             }
             if (flagged && end - begin > 1) {
-                if (goesOn)
-                    resolveFrom(round + 1, slots + begin, same + begin, end - begin);
-                else
+                if (goesOn) {
+                    const GivenKeys keys =
+                        twoRounds ? GivenKeys{records.data() + begin, level.next.data()}
+                                  : GivenKeys{};
+                    resolveFrom(round + 1, depth + 1, slots + begin, same + begin, end - begin,
+                                keys);
+                } else {
                     resolveExactly(slots + begin, same + begin, end - begin);
+                }
             }
             begin = end;
         }
@@ -171,7 +216,7 @@ private:
     // after a space and before an ASCII character, where no two characters combine
     // into one collation unit. Not where accents count from the end: there the start's
     // accents come after the rest's. True where it ordered the run.
-    bool resolveAfterSharedStart(Slot *slots, std::uint8_t *same, qsizetype count) {
+    bool resolveAfterSharedStart(int depth, Slot *slots, std::uint8_t *same, qsizetype count) {
         if (m_weights.accentsFromEnd())
             return false;
         const QByteArrayView first = bytesOf(slots[0]);
@@ -182,12 +227,13 @@ private:
                 bytescan::sharedLength(bytes.data(), first.data(), std::min(shared, bytes.size()));
             return shared >= keyUnits;
         });
-        return resolveAfterStart(shared, slots, same, count);
+        return resolveAfterStart(shared, depth, slots, same, count);
     }
 
     // Orders the run by what follows the first `shared` bytes of its texts, which all
     // of them have alike; true where it could.
-    bool resolveAfterStart(qsizetype shared, Slot *slots, std::uint8_t *same, qsizetype count) {
+    bool resolveAfterStart(qsizetype shared, int depth, Slot *slots, std::uint8_t *same,
+                           qsizetype count) {
         if (m_weights.accentsFromEnd())
             return false;
         const QByteArrayView first = bytesOf(slots[0]);
@@ -197,7 +243,7 @@ private:
         if (cut < keyUnits)
             return false;
         m_skip += cut;
-        resolveFrom(0, slots, same, count);
+        resolveFrom(0, depth + 1, slots, same, count);
         m_skip -= cut;
         return true;
     }
@@ -316,7 +362,7 @@ private:
     const Texts &m_texts;
     const CollationWeights &m_weights;
     QCollator m_collator;
-    std::array<std::vector<RoundRecord>, keyRounds> m_records;
+    std::deque<Level> m_levels; // by depth
     std::vector<Slot> m_slots;
     std::vector<Slot> m_moved; // a round's slots before it orders them
     std::vector<Entry> m_entries;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace velmora::textsortparts {
@@ -269,79 +270,119 @@ struct TextKey {
     int pendingAt = -1;  // units known before an unknown character within the key
 };
 
-// The key of a text over its units from `first` on: the primary weights of sixteen of
-// them, and its accents, counted from its start, where these fit and settle the order
-// (the text ends within the sixteen, has at most two accents, all known).
-inline TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first = 0) {
-    TextKey key;
-    const int last = first + keyUnits;       // past the units the key holds
-    std::uint8_t primary[keyUnits + 3] = {}; // room for an expansion across the end
-    int units = 0;
-    int lastStart = 0; // where the units of the last character start
-    std::array<int, 2> accentAt{};
-    std::array<std::uint8_t, 2> accent{};
-    int accents = 0;
-    WeightedChars chars(bytes, weights);
-    while (!chars.atEnd()) {
-        const CharWeights &w = chars.next();
+// The making of the key of a text over its units from `first` on, a character at a
+// time: the primary weights of sixteen of them, and its accents, counted from its
+// start, where these fit and settle the order (the text ends within the sixteen, has
+// at most two accents, all known).
+class KeyMaking {
+public:
+    explicit KeyMaking(int first) : m_first(first), m_last(first + keyUnits) {}
+
+    // Takes the text's next character; false where the key is settled without it.
+    Q_ALWAYS_INLINE bool take(const CharWeights &w) {
         if (w.count == 0) {
             // An unknown character may combine with the one before it (o and a
             // combining diaeresis are a letter of their own in Swedish): only the
             // units before that one are sure.
-            if (lastStart < last) {
-                key.pendingAt = lastStart;
-                std::fill(primary + std::max(lastStart - first, 0), primary + keyUnits, 0);
+            if (m_lastStart < m_last) {
+                m_key.pendingAt = m_lastStart;
+                std::fill(m_primary + std::max(m_lastStart - m_first, 0), m_primary + keyUnits, 0);
             } else {
-                key.flagged = true;
-                key.longer = true;
+                m_key.flagged = true;
+                m_key.longer = true;
             }
-            break;
+            return false;
         }
-        if (lastStart >= last || units > last) {
+        if (m_lastStart >= m_last || m_units > m_last) {
             // A known character after those in the key settles them.
-            key.flagged = true;
-            key.longer = true;
-            break;
+            m_key.flagged = true;
+            m_key.longer = true;
+            return false;
         }
-        lastStart = units;
+        m_lastStart = m_units;
         if (w.count == 1 && w.units[0].secondary == 1) {
             // The common case: one plain letter.
-            if (units >= first && units < last)
-                primary[units - first] = w.units[0].primary;
-            ++units;
-            continue;
+            if (m_units >= m_first && m_units < m_last)
+                m_primary[m_units - m_first] = w.units[0].primary;
+            ++m_units;
+            return true;
         }
         for (int i = 0; i < w.count; ++i) {
             const CollationUnit u = w.units[size_t(i)];
-            if (units >= first && units < last + 3)
-                primary[units - first] = u.primary;
+            if (m_units >= m_first && m_units < m_last + 3)
+                m_primary[m_units - m_first] = u.primary;
             if (u.secondary != 1) {
-                if (u.secondary == 0 || accents == 2 || units >= last) {
-                    key.flagged = true;
+                if (u.secondary == 0 || m_accents == 2 || m_units >= m_last) {
+                    m_key.flagged = true;
                 } else {
-                    accentAt[size_t(accents)] = units;
-                    accent[size_t(accents++)] = u.secondary;
+                    m_accentAt[size_t(m_accents)] = m_units;
+                    m_accent[size_t(m_accents++)] = u.secondary;
                 }
             }
-            ++units;
+            ++m_units;
         }
+        return true;
     }
-    if (units > last) {
-        key.flagged = true;
-        key.longer = true;
+
+    // The key, once the text ends or take() has said no.
+    TextKey finish(const CollationWeights &weights) {
+        if (m_units > m_last) {
+            m_key.flagged = true;
+            m_key.longer = true;
+        }
+        // Each accent as (255 - its distance from where accents count, its weight), the
+        // one that counts first in the upper half. A key that leaves the order open
+        // needs none.
+        for (int i = 0; i < m_accents && !m_key.flagged; ++i) {
+            const bool fromEnd = weights.accentsFromEnd();
+            const int at = fromEnd ? m_accents - 1 - i : i;
+            const int distance =
+                fromEnd ? m_units - 1 - m_accentAt[size_t(at)] : m_accentAt[size_t(at)];
+            const std::uint32_t entry =
+                ((0xFFu - std::uint32_t(distance)) << 8) | m_accent[size_t(at)];
+            m_key.accents |= i == 0 ? entry << 16 : entry;
+        }
+        m_key.high = packBigEndian(m_primary);
+        m_key.low = packBigEndian(m_primary + 8);
+        return m_key;
     }
-    // Each accent as (255 - its distance from where accents count, its weight), the one
-    // that counts first in the upper half. A key that leaves the order open needs none.
-    for (int i = 0; i < accents && !key.flagged; ++i) {
-        const bool fromEnd = weights.accentsFromEnd();
-        const int at = fromEnd ? accents - 1 - i : i;
-        const int distance = fromEnd ? units - 1 - accentAt[size_t(at)] : accentAt[size_t(at)];
-        const std::uint32_t entry = ((0xFFu - std::uint32_t(distance)) << 8) | accent[size_t(at)];
-        key.accents |= i == 0 ? entry << 16 : entry;
+
+private:
+    const int m_first;
+    const int m_last; // past the units the key holds
+    TextKey m_key;
+    std::uint8_t m_primary[keyUnits + 3] = {}; // room for an expansion across the end
+    int m_units = 0;
+    int m_lastStart = 0; // where the units of the last character start
+    std::array<int, 2> m_accentAt{};
+    std::array<std::uint8_t, 2> m_accent{};
+    int m_accents = 0;
+};
+
+inline TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first = 0) {
+    KeyMaking making(first);
+    for (WeightedChars chars(bytes, weights); !chars.atEnd();) {
+        if (!making.take(chars.next()))
+            break;
     }
-    key.high = packBigEndian(primary);
-    key.low = packBigEndian(primary + 8);
-    return key;
+    return making.finish(weights);
+}
+
+// The keys of units from `first` on and of the sixteen after, as makeKey gives them,
+// from one reading of the text: a run left open by the first goes on with the second.
+// Both count the same units, so the second is never settled before the first.
+inline std::pair<TextKey, TextKey> makeKeys(QByteArrayView bytes, const CollationWeights &weights,
+                                            int first) {
+    KeyMaking making(first);
+    KeyMaking after(first + keyUnits);
+    bool open = true;
+    for (WeightedChars chars(bytes, weights); !chars.atEnd();) {
+        const CharWeights &w = chars.next();
+        open = open && making.take(w);
+        if (!after.take(w))
+            break;
+    }
+    return {making.finish(weights), after.finish(weights)};
 }
 
 // Compares the first `units` primary weights of two keys.

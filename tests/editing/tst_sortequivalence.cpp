@@ -5,6 +5,7 @@
 #include "sorting/collationweights.h"
 #include "sorting/sorting.h"
 #include "sorting/sortkeys.h"
+#include "sorting/textkeys.h"
 #include "support/fieldbytes.h"
 #include "table/table.h"
 
@@ -417,7 +418,8 @@ private Q_SLOTS:
     }
 
     // Texts that agree far beyond a key's length, some differing only in accents early
-    // on (keys of later letters, then full weights), and texts that share long starts,
+    // on (keys of later letters, then full weights), some only in the case and accents
+    // of many words in a row, and texts that share long starts,
     // ordered by what follows: after a space, an accent, a combining mark, punctuation
     // or another script, in locales with contractions (cs_CZ "ch", da_DK "aa") and
     // accents counted from the end (fr_CA).
@@ -439,12 +441,22 @@ private Q_SLOTS:
             u"The quick brown fox jumps over the lazy dog and then runs far away a"_s,
             u"Zebras cross over the lazy dog and then run far awayc"_s,
             u"\u0416\u0443\u043a jumps over the lazy dog and then runs far away "_s};
+        // Words of few letters that differ only in case or accents: runs that tie for
+        // many rounds of keys after the start without sharing its bytes.
+        const QStringList variants = {u"apple"_s, u"Apple"_s, u"\u00e9clair"_s, u"eclair"_s,
+                                      u"zebra"_s, u"Zebra"_s, u"d\u00e9lta"_s,  u"delta"_s};
         QRandomGenerator random(21);
         Table table;
         table.addColumn(u"Key"_s);
         for (int i = 0; i < 6000; ++i) {
             QString text = starts[random.bounded(int(starts.size()))];
-            text += randomText(random);
+            if (i % 3 == 0) {
+                text = u"Dear customer, thank you for your order of "_s;
+                for (int word = 0; word < 8; ++word)
+                    text += variants[random.bounded(int(variants.size()))] + u' ';
+            } else {
+                text += randomText(random);
+            }
             table.addEntry(text);
         }
         compareBothWays(table, 0, collatorOrder);
@@ -540,6 +552,37 @@ private Q_SLOTS:
         }
         // The weights must settle most pairs, or the fast sort is no faster.
         QVERIFY2(decided > 2000, qPrintable(QString::number(decided)));
+    }
+
+    // The keys of two rounds made from one reading of a text are those made one by
+    // one: texts of every kind of piece, long enough to reach the later rounds, in
+    // locales with pairs of letters and with accents counted from the end.
+    void keysOfTwoRoundsEqualEachKey_data() {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale : {u"en_US"_s, u"cs_CZ"_s, u"sv_SE"_s, u"fr_CA"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void keysOfTwoRoundsEqualEachKey() {
+        QFETCH(QString, locale);
+        const CollationWeights weights(textCollator(QLocale(locale)));
+        QRandomGenerator random(17);
+        const auto same = [](const textsortparts::TextKey &a, const textsortparts::TextKey &b) {
+            return a.high == b.high && a.low == b.low && a.accents == b.accents &&
+                   a.flagged == b.flagged && a.longer == b.longer && a.pendingAt == b.pendingAt;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            QString text;
+            for (int part = int(random.bounded(6)); part >= 0; --part)
+                text += randomText(random);
+            const QByteArray bytes = text.toUtf8();
+            for (const int first : {0, 16, 32}) {
+                const auto [key, next] = textsortparts::makeKeys(bytes, weights, first);
+                QVERIFY2(same(key, textsortparts::makeKey(bytes, weights, first)),
+                         qPrintable(text));
+                QVERIFY2(same(next, textsortparts::makeKey(bytes, weights, first + 16)),
+                         qPrintable(text));
+            }
+        }
     }
 
     // In the locale the program is measured in, the letters of Windows-1252 are all
