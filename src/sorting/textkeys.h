@@ -270,53 +270,63 @@ struct TextKey {
     int pendingAt = -1;  // units known before an unknown character within the key
 };
 
-// The making of the key of a text over its units from `first` on, a character at a
-// time: the primary weights of sixteen of them, and its accents, counted from its
-// start, where these fit and settle the order (the text ends within the sixteen, has
-// at most two accents, all known).
-class KeyMaking {
+// The making of the keys of a text over its units from `first` on, a character at a
+// time: for each of `Windows` windows of sixteen units in a row, the primary weights of
+// its units, and the text's accents, counted from its start, where these fit and
+// settle the order (the text ends within the window, has at most two accents, all
+// known). The windows count the same units, and one ends no later than the next.
+template <int Windows> class KeyMaking {
 public:
-    explicit KeyMaking(int first) : m_first(first), m_last(first + keyUnits) {}
+    explicit KeyMaking(int first) : m_first(first) {}
 
-    // Takes the text's next character; false where the key is settled without it.
+    // Takes the text's next character; false where every key is settled without it.
     Q_ALWAYS_INLINE bool take(const CharWeights &w) {
         if (w.count == 0) {
             // An unknown character may combine with the one before it (o and a
             // combining diaeresis are a letter of their own in Swedish): only the
             // units before that one are sure.
-            if (m_lastStart < m_last) {
-                m_key.pendingAt = m_lastStart;
-                std::fill(m_primary + std::max(m_lastStart - m_first, 0), m_primary + keyUnits, 0);
-            } else {
-                m_key.flagged = true;
-                m_key.longer = true;
+            for (int i = m_settled; i < Windows; ++i) {
+                TextKey &key = m_windows[size_t(i)].key;
+                if (m_lastStart < lastOf(i)) {
+                    key.pendingAt = m_lastStart;
+                    std::fill(m_primary + i * keyUnits + std::max(m_lastStart - firstOf(i), 0),
+                              m_primary + (i + 1) * keyUnits, 0);
+                } else {
+                    key.flagged = true;
+                    key.longer = true;
+                }
             }
+            m_settled = Windows;
             return false;
         }
-        if (m_lastStart >= m_last || m_units > m_last) {
-            // A known character after those in the key settles them.
-            m_key.flagged = true;
-            m_key.longer = true;
-            return false;
+        // A known character after those in a window settles its key.
+        while (m_settled < Windows &&
+               (m_lastStart >= lastOf(m_settled) || m_units > lastOf(m_settled))) {
+            m_windows[size_t(m_settled)].key.flagged = true;
+            m_windows[size_t(m_settled++)].key.longer = true;
         }
+        if (m_settled == Windows)
+            return false;
         m_lastStart = m_units;
+        constexpr int end = Windows * keyUnits; // past the units the windows hold
         if (w.count == 1 && w.units[0].secondary == 1) {
             // The common case: one plain letter.
-            if (m_units >= m_first && m_units < m_last)
+            if (m_units >= m_first && m_units < m_first + end)
                 m_primary[m_units - m_first] = w.units[0].primary;
             ++m_units;
             return true;
         }
-        for (int i = 0; i < w.count; ++i) {
-            const CollationUnit u = w.units[size_t(i)];
-            if (m_units >= m_first && m_units < m_last + 3)
-                m_primary[m_units - m_first] = u.primary;
-            if (u.secondary != 1) {
-                if (u.secondary == 0 || m_accents == 2 || m_units >= m_last) {
-                    m_key.flagged = true;
+        for (int u = 0; u < w.count; ++u) {
+            const CollationUnit unit = w.units[size_t(u)];
+            if (m_units >= m_first && m_units < m_first + end + 3)
+                m_primary[m_units - m_first] = unit.primary;
+            for (int i = m_settled; i < Windows && unit.secondary != 1; ++i) {
+                Window &window = m_windows[size_t(i)];
+                if (unit.secondary == 0 || window.accents == 2 || m_units >= lastOf(i)) {
+                    window.key.flagged = true;
                 } else {
-                    m_accentAt[size_t(m_accents)] = m_units;
-                    m_accent[size_t(m_accents++)] = u.secondary;
+                    window.accentAt[size_t(window.accents)] = m_units;
+                    window.accent[size_t(window.accents++)] = unit.secondary;
                 }
             }
             ++m_units;
@@ -324,43 +334,54 @@ public:
         return true;
     }
 
-    // The key, once the text ends or take() has said no.
-    TextKey finish(const CollationWeights &weights) {
-        if (m_units > m_last) {
-            m_key.flagged = true;
-            m_key.longer = true;
+    // Window i's key, once the text ends or take() has said no. A window settled
+    // before the text's units stopped counting is flagged and holds no accents, so
+    // the count of units past it does not matter.
+    TextKey finish(const CollationWeights &weights, int i = 0) const {
+        const Window &window = m_windows[size_t(i)];
+        TextKey key = window.key;
+        if (m_units > lastOf(i)) {
+            key.flagged = true;
+            key.longer = true;
         }
         // Each accent as (255 - its distance from where accents count, its weight), the
         // one that counts first in the upper half. A key that leaves the order open
         // needs none.
-        for (int i = 0; i < m_accents && !m_key.flagged; ++i) {
+        for (int k = 0; k < window.accents && !key.flagged; ++k) {
             const bool fromEnd = weights.accentsFromEnd();
-            const int at = fromEnd ? m_accents - 1 - i : i;
+            const int at = fromEnd ? window.accents - 1 - k : k;
             const int distance =
-                fromEnd ? m_units - 1 - m_accentAt[size_t(at)] : m_accentAt[size_t(at)];
+                fromEnd ? m_units - 1 - window.accentAt[size_t(at)] : window.accentAt[size_t(at)];
             const std::uint32_t entry =
-                ((0xFFu - std::uint32_t(distance)) << 8) | m_accent[size_t(at)];
-            m_key.accents |= i == 0 ? entry << 16 : entry;
+                ((0xFFu - std::uint32_t(distance)) << 8) | window.accent[size_t(at)];
+            key.accents |= k == 0 ? entry << 16 : entry;
         }
-        m_key.high = packBigEndian(m_primary);
-        m_key.low = packBigEndian(m_primary + 8);
-        return m_key;
+        key.high = packBigEndian(m_primary + i * keyUnits);
+        key.low = packBigEndian(m_primary + i * keyUnits + 8);
+        return key;
     }
 
 private:
+    struct Window {
+        TextKey key;
+        std::array<int, 2> accentAt{};
+        std::array<std::uint8_t, 2> accent{};
+        int accents = 0;
+    };
+    int firstOf(int i) const { return m_first + i * keyUnits; }
+    int lastOf(int i) const { return firstOf(i) + keyUnits; } // past window i's units
+
     const int m_first;
-    const int m_last; // past the units the key holds
-    TextKey m_key;
-    std::uint8_t m_primary[keyUnits + 3] = {}; // room for an expansion across the end
+    std::array<Window, Windows> m_windows{};
+    int m_settled = 0; // windows before this one have their keys
+    // Room for an expansion across the end.
+    std::uint8_t m_primary[Windows * keyUnits + 3] = {};
     int m_units = 0;
     int m_lastStart = 0; // where the units of the last character start
-    std::array<int, 2> m_accentAt{};
-    std::array<std::uint8_t, 2> m_accent{};
-    int m_accents = 0;
 };
 
 inline TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first = 0) {
-    KeyMaking making(first);
+    KeyMaking<1> making(first);
     for (WeightedChars chars(bytes, weights); !chars.atEnd();) {
         if (!making.take(chars.next()))
             break;
@@ -370,19 +391,14 @@ inline TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, in
 
 // The keys of units from `first` on and of the sixteen after, as makeKey gives them,
 // from one reading of the text: a run left open by the first goes on with the second.
-// Both count the same units, so the second is never settled before the first.
 inline std::pair<TextKey, TextKey> makeKeys(QByteArrayView bytes, const CollationWeights &weights,
                                             int first) {
-    KeyMaking making(first);
-    KeyMaking after(first + keyUnits);
-    bool open = true;
+    KeyMaking<2> making(first);
     for (WeightedChars chars(bytes, weights); !chars.atEnd();) {
-        const CharWeights &w = chars.next();
-        open = open && making.take(w);
-        if (!after.take(w))
+        if (!making.take(chars.next()))
             break;
     }
-    return {making.finish(weights), after.finish(weights)};
+    return {making.finish(weights, 0), making.finish(weights, 1)};
 }
 
 // Compares the first `units` primary weights of two keys.
