@@ -451,7 +451,10 @@ private Q_SLOTS:
         for (int i = 0; i < 6000; ++i) {
             QString text = starts[random.bounded(int(starts.size()))];
             if (i % 3 == 0) {
+                // The first of these share more than the rest do.
                 text = u"Dear customer, thank you for your order of "_s;
+                if (i < 900)
+                    text += u"apple zebra apple "_s;
                 for (int word = 0; word < 8; ++word)
                     text += variants[random.bounded(int(variants.size()))] + u' ';
             } else {
