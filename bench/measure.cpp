@@ -332,6 +332,24 @@ bool ensureCsvCopy(const QString &file, QString &error) {
     return done.ok;
 }
 
+// The columns a work reads: the sorts of the column kinds go by their place.
+int columnsNeeded(Work work) {
+    switch (work) {
+    case Work::SortUnique:
+    case Work::SortForeign:
+    case Work::SortMoment:
+    case Work::SortDay:
+    case Work::SortLong:
+        return int(work) - int(Work::SortUnique) + 1;
+    case Work::SortTwice:
+        return sortKindsIntegerColumn + 1;
+    case Work::SortTwiceText:
+        return int(Work::SortDay) - int(Work::SortUnique) + 1;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 Measurement measure(Work work, const QString &tableFile) {
@@ -352,6 +370,10 @@ Measurement measure(Work work, const QString &tableFile) {
         return m;
     }
     m.entries = table.entryCount();
+    if (const int needed = columnsNeeded(work); table.columnCount() < needed) {
+        m.error = u"the work needs a table of %1 columns or more"_s.arg(needed);
+        return m;
+    }
     if (work != Work::Open)
         resetPeakResident();
 
