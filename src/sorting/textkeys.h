@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -227,17 +228,30 @@ void forEachFlaggedRun(const std::vector<std::uint8_t> &marks, qsizetype begin, 
     }
 }
 
-// Calls `resolveRange(begin, end)` on two threads for two halves of the runs, split at
-// a run's start.
-template <typename ResolveRange>
+// Calls resolve(begin, end) for pieces of the runs, each starting at a run's start, on
+// two threads that take the pieces in turn: runs differ in cost, and halves fixed in
+// advance could leave one thread idle. `makeResolve()` gives each thread its resolve.
+template <typename MakeResolve>
 void resolveFlaggedRuns(const std::vector<std::uint8_t> &marks, bool parallel,
-                        const ResolveRange &resolveRange) {
+                        const MakeResolve &makeResolve) {
+    constexpr qsizetype pieces = 64;
     const qsizetype total = qsizetype(marks.size());
-    qsizetype split = parallel ? total / 2 : total;
-    while (split < total && !(marks[size_t(split)] & NewRun))
-        ++split;
-    runOnTwoThreads(
-        parallel, [&] { resolveRange(split, total); }, [&] { resolveRange(0, split); });
+    std::vector<qsizetype> starts{0};
+    for (qsizetype p = 1; parallel && p < pieces; ++p) {
+        qsizetype at = std::max(total * p / pieces, starts.back() + 1);
+        while (at < total && !(marks[size_t(at)] & NewRun))
+            ++at;
+        if (at < total)
+            starts.push_back(at);
+    }
+    starts.push_back(total);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        auto resolve = makeResolve();
+        for (size_t piece = next++; piece + 1 < starts.size(); piece = next++)
+            resolve(starts[piece], starts[piece + 1]);
+    };
+    runOnTwoThreads(parallel, work, work);
 }
 
 // The record of a collation key: its first twenty bytes (zeros after its end, which
@@ -270,135 +284,116 @@ struct TextKey {
     int pendingAt = -1;  // units known before an unknown character within the key
 };
 
-// The making of the keys of a text over its units from `first` on, a character at a
-// time: for each of `Windows` windows of sixteen units in a row, the primary weights of
-// its units, and the text's accents, counted from its start, where these fit and
-// settle the order (the text ends within the window, has at most two accents, all
-// known). The windows count the same units, and one ends no later than the next.
-template <int Windows> class KeyMaking {
-public:
-    explicit KeyMaking(int first) : m_first(first) {}
-
-    // Takes the text's next character; false where every key is settled without it.
-    Q_ALWAYS_INLINE bool take(const CharWeights &w) {
+// The keys of a text over its units from `first` on, for each of `Windows` windows of
+// sixteen units in a row: the primary weights of its units, and the text's accents,
+// counted from its start, where these fit and settle the order (the text ends within
+// the window, has at most two accents, all known). The windows count the same units,
+// and one is settled no later than the next. The weights go straight into the words
+// of the keys: stored as bytes and then read as words, they would wait on the stores.
+template <int Windows>
+std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWeights &weights,
+                                        int first) {
+    const auto lastOf = [first](int i) { return first + (i + 1) * keyUnits; };
+    std::array<TextKey, Windows> keys{};
+    std::array<std::array<int, 2>, Windows> accentAt{};
+    std::array<std::array<std::uint8_t, 2>, Windows> accent{};
+    std::array<int, Windows> accents{};
+    constexpr int end = Windows * keyUnits; // past the units the windows hold
+    std::array<std::uint64_t, 2 * Windows> words{};
+    const auto put = [&](int at, std::uint8_t weight) {
+        words[size_t(at / 8)] |= std::uint64_t(weight) << (56 - 8 * (at % 8));
+    };
+    int units = 0;
+    int lastStart = 0; // where the units of the last character start
+    int settled = 0;   // windows before this one have their keys
+    WeightedChars chars(bytes, weights);
+    while (!chars.atEnd()) {
+        const CharWeights &w = chars.next();
         if (w.count == 0) {
             // An unknown character may combine with the one before it (o and a
             // combining diaeresis are a letter of their own in Swedish): only the
             // units before that one are sure.
-            for (int i = m_settled; i < Windows; ++i) {
-                TextKey &key = m_windows[size_t(i)].key;
-                if (m_lastStart < lastOf(i)) {
-                    key.pendingAt = m_lastStart;
-                    std::fill(m_primary + i * keyUnits + std::max(m_lastStart - firstOf(i), 0),
-                              m_primary + (i + 1) * keyUnits, 0);
+            for (int i = settled; i < Windows; ++i) {
+                if (lastStart < lastOf(i)) {
+                    keys[size_t(i)].pendingAt = lastStart;
+                    for (int at = i * keyUnits + std::max(lastStart - lastOf(i - 1), 0);
+                         at < (i + 1) * keyUnits; ++at)
+                        words[size_t(at / 8)] &= ~(std::uint64_t(0xFF) << (56 - 8 * (at % 8)));
                 } else {
-                    key.flagged = true;
-                    key.longer = true;
+                    keys[size_t(i)].flagged = true;
+                    keys[size_t(i)].longer = true;
                 }
             }
-            m_settled = Windows;
-            return false;
+            settled = Windows;
+            break;
         }
         // A known character after those in a window settles its key.
-        while (m_settled < Windows &&
-               (m_lastStart >= lastOf(m_settled) || m_units > lastOf(m_settled))) {
-            m_windows[size_t(m_settled)].key.flagged = true;
-            m_windows[size_t(m_settled++)].key.longer = true;
+        while (settled < Windows && (lastStart >= lastOf(settled) || units > lastOf(settled))) {
+            keys[size_t(settled)].flagged = true;
+            keys[size_t(settled++)].longer = true;
         }
-        if (m_settled == Windows)
-            return false;
-        m_lastStart = m_units;
-        constexpr int end = Windows * keyUnits; // past the units the windows hold
+        if (settled == Windows)
+            break;
+        lastStart = units;
         if (w.count == 1 && w.units[0].secondary == 1) {
             // The common case: one plain letter.
-            if (m_units >= m_first && m_units < m_first + end)
-                m_primary[m_units - m_first] = w.units[0].primary;
-            ++m_units;
-            return true;
+            if (units >= first && units < first + end)
+                put(units - first, w.units[0].primary);
+            ++units;
+            continue;
         }
         for (int u = 0; u < w.count; ++u) {
             const CollationUnit unit = w.units[size_t(u)];
-            if (m_units >= m_first && m_units < m_first + end + 3)
-                m_primary[m_units - m_first] = unit.primary;
-            for (int i = m_settled; i < Windows && unit.secondary != 1; ++i) {
-                Window &window = m_windows[size_t(i)];
-                if (unit.secondary == 0 || window.accents == 2 || m_units >= lastOf(i)) {
-                    window.key.flagged = true;
+            if (units >= first && units < first + end)
+                put(units - first, unit.primary);
+            for (int i = settled; i < Windows && unit.secondary != 1; ++i) {
+                if (unit.secondary == 0 || accents[size_t(i)] == 2 || units >= lastOf(i)) {
+                    keys[size_t(i)].flagged = true;
                 } else {
-                    window.accentAt[size_t(window.accents)] = m_units;
-                    window.accent[size_t(window.accents++)] = unit.secondary;
+                    accentAt[size_t(i)][size_t(accents[size_t(i)])] = units;
+                    accent[size_t(i)][size_t(accents[size_t(i)]++)] = unit.secondary;
                 }
             }
-            ++m_units;
+            ++units;
         }
-        return true;
     }
-
-    // Window i's key, once the text ends or take() has said no. A window settled
-    // before the text's units stopped counting is flagged and holds no accents, so
-    // the count of units past it does not matter.
-    TextKey finish(const CollationWeights &weights, int i = 0) const {
-        const Window &window = m_windows[size_t(i)];
-        TextKey key = window.key;
-        if (m_units > lastOf(i)) {
+    // A window settled before the text's units stopped counting is flagged and holds
+    // no accents, so the count of units past it does not matter.
+    for (int i = 0; i < Windows; ++i) {
+        TextKey &key = keys[size_t(i)];
+        if (units > lastOf(i)) {
             key.flagged = true;
             key.longer = true;
         }
         // Each accent as (255 - its distance from where accents count, its weight), the
         // one that counts first in the upper half. A key that leaves the order open
         // needs none.
-        for (int k = 0; k < window.accents && !key.flagged; ++k) {
+        const int n = accents[size_t(i)];
+        for (int k = 0; k < n && !key.flagged; ++k) {
             const bool fromEnd = weights.accentsFromEnd();
-            const int at = fromEnd ? window.accents - 1 - k : k;
-            const int distance =
-                fromEnd ? m_units - 1 - window.accentAt[size_t(at)] : window.accentAt[size_t(at)];
+            const int at = fromEnd ? n - 1 - k : k;
+            const int place = accentAt[size_t(i)][size_t(at)];
+            const int distance = fromEnd ? units - 1 - place : place;
             const std::uint32_t entry =
-                ((0xFFu - std::uint32_t(distance)) << 8) | window.accent[size_t(at)];
+                ((0xFFu - std::uint32_t(distance)) << 8) | accent[size_t(i)][size_t(at)];
             key.accents |= k == 0 ? entry << 16 : entry;
         }
-        key.high = packBigEndian(m_primary + i * keyUnits);
-        key.low = packBigEndian(m_primary + i * keyUnits + 8);
-        return key;
+        key.high = words[size_t(2 * i)];
+        key.low = words[size_t(2 * i + 1)];
     }
-
-private:
-    struct Window {
-        TextKey key;
-        std::array<int, 2> accentAt{};
-        std::array<std::uint8_t, 2> accent{};
-        int accents = 0;
-    };
-    int firstOf(int i) const { return m_first + i * keyUnits; }
-    int lastOf(int i) const { return firstOf(i) + keyUnits; } // past window i's units
-
-    const int m_first;
-    std::array<Window, Windows> m_windows{};
-    int m_settled = 0; // windows before this one have their keys
-    // Room for an expansion across the end.
-    std::uint8_t m_primary[Windows * keyUnits + 3] = {};
-    int m_units = 0;
-    int m_lastStart = 0; // where the units of the last character start
-};
+    return keys;
+}
 
 inline TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first = 0) {
-    KeyMaking<1> making(first);
-    for (WeightedChars chars(bytes, weights); !chars.atEnd();) {
-        if (!making.take(chars.next()))
-            break;
-    }
-    return making.finish(weights);
+    return windowKeys<1>(bytes, weights, first)[0];
 }
 
 // The keys of units from `first` on and of the sixteen after, as makeKey gives them,
 // from one reading of the text: a run left open by the first goes on with the second.
 inline std::pair<TextKey, TextKey> makeKeys(QByteArrayView bytes, const CollationWeights &weights,
                                             int first) {
-    KeyMaking<2> making(first);
-    for (WeightedChars chars(bytes, weights); !chars.atEnd();) {
-        if (!making.take(chars.next()))
-            break;
-    }
-    return {making.finish(weights, 0), making.finish(weights, 1)};
+    const std::array<TextKey, 2> keys = windowKeys<2>(bytes, weights, first);
+    return {keys[0], keys[1]};
 }
 
 // Compares the first `units` primary weights of two keys.

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace velmora {
 
@@ -96,14 +97,15 @@ private:
             m_pending.insert(m_pending.end(), half.pending.begin(), half.pending.end());
     }
 
-    // Runs whose keys leave the order open get their exact order, split between the
-    // two threads at a run's start.
+    // Runs whose keys leave the order open get their exact order, on both threads.
     void resolveRuns() {
-        resolveFlaggedRuns(m_marks, m_parallel, [&](qsizetype begin, qsizetype end) {
-            RunResolver<Texts> resolver(m_texts, m_weights, m_collation);
-            forEachFlaggedRun(m_marks, begin, end, [&](qsizetype i, qsizetype j) {
-                resolver.resolve(m_items.data() + i, m_same.data() + i, j - i);
-            });
+        resolveFlaggedRuns(m_marks, m_parallel, [&] {
+            return [&, resolver = std::make_unique<RunResolver<Texts>>(
+                           m_texts, m_weights, m_collation)](qsizetype begin, qsizetype end) {
+                forEachFlaggedRun(m_marks, begin, end, [&](qsizetype i, qsizetype j) {
+                    resolver->resolve(m_items.data() + i, m_same.data() + i, j - i);
+                });
+            };
         });
         m_marks = {};
     }
@@ -165,11 +167,13 @@ private:
         mergeRecords(halves[0], halves[1], parallel, order, same, marks);
         halves[0] = {};
         halves[1] = {};
-        resolveFlaggedRuns(marks, parallel, [&](qsizetype begin, qsizetype end) {
-            const CollationKeys keys(m_collation);
-            forEachFlaggedRun(marks, begin, end, [&](qsizetype i, qsizetype j) {
-                orderByWholeKeys(keys, rowOf, order.data() + i, same.data() + i, j - i);
-            });
+        resolveFlaggedRuns(marks, parallel, [&] {
+            return [&, keys = std::make_unique<const CollationKeys>(m_collation)](qsizetype begin,
+                                                                                  qsizetype end) {
+                forEachFlaggedRun(marks, begin, end, [&](qsizetype i, qsizetype j) {
+                    orderByWholeKeys(*keys, rowOf, order.data() + i, same.data() + i, j - i);
+                });
+            };
         });
         return true;
     }
