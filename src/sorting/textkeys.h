@@ -293,15 +293,18 @@ struct TextKey {
 template <int Windows>
 std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWeights &weights,
                                         int first) {
-    const auto lastOf = [first](int i) { return first + (i + 1) * keyUnits; };
+    const auto firstOf = [first](int i) { return first + i * keyUnits; };
+    const auto lastOf = [&](int i) { return firstOf(i + 1); }; // past window i's units
     std::array<TextKey, Windows> keys{};
     std::array<std::array<int, 2>, Windows> accentAt{};
     std::array<std::array<std::uint8_t, 2>, Windows> accent{};
     std::array<int, Windows> accents{};
     constexpr int end = Windows * keyUnits; // past the units the windows hold
     std::array<std::uint64_t, 2 * Windows> words{};
+    // The weight of unit `at` of the windows, from the first.
+    const auto shiftOf = [](int at) { return 56 - 8 * (at % 8); };
     const auto put = [&](int at, std::uint8_t weight) {
-        words[size_t(at / 8)] |= std::uint64_t(weight) << (56 - 8 * (at % 8));
+        words[size_t(at / 8)] |= std::uint64_t(weight) << shiftOf(at);
     };
     int units = 0;
     int lastStart = 0; // where the units of the last character start
@@ -316,9 +319,9 @@ std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWei
             for (int i = settled; i < Windows; ++i) {
                 if (lastStart < lastOf(i)) {
                     keys[size_t(i)].pendingAt = lastStart;
-                    for (int at = i * keyUnits + std::max(lastStart - lastOf(i - 1), 0);
+                    for (int at = i * keyUnits + std::max(lastStart - firstOf(i), 0);
                          at < (i + 1) * keyUnits; ++at)
-                        words[size_t(at / 8)] &= ~(std::uint64_t(0xFF) << (56 - 8 * (at % 8)));
+                        words[size_t(at / 8)] &= ~(std::uint64_t(0xFF) << shiftOf(at));
                 } else {
                     keys[size_t(i)].flagged = true;
                     keys[size_t(i)].longer = true;
@@ -424,7 +427,7 @@ public:
     QByteArrayView bytes(qsizetype i) const { return fieldOfLine(m_table.rawLine(i), m_column); }
     // Asks for an entry's bytes ahead of their use, and before that for where they
     // lie: visiting entries out of their order otherwise waits on memory at every one.
-    void prefetch(qsizetype i) const { m_table.prefetchLine(i, wholeLine); }
+    void prefetch(qsizetype i) const { m_table.prefetchLine(i, Table::wholeLine); }
     void prefetchPlace(qsizetype i) const { m_table.prefetchPlace(i); }
     // Calls visit(i, bytes(i)) for each i of [begin, end): after a sort, in the order
     // the texts lie in memory (see Table::visitLinesByPlace).
@@ -436,7 +439,6 @@ public:
     }
 
 private:
-    static constexpr qsizetype wholeLine = 512; // most lines: a field may lie anywhere in one
     const Table &m_table;
     const int m_column;
 };

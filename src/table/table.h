@@ -104,9 +104,11 @@ public:
     // entries far apart waits on memory for that too.
     void prefetchPlace(qsizetype row) const;
     static constexpr qsizetype prefetchDistance = 32;
+    // Bytes to ask for where any field of a line may be read: most lines whole.
+    static constexpr qsizetype wholeLine = 1024;
     // For a pass over the entries in their order that may read any field of a line:
     // asks for the whole line of the entry prefetchDistance after `row`.
-    void prefetchAhead(qsizetype row) const { prefetchLine(row + prefetchDistance, 1024); }
+    void prefetchAhead(qsizetype row) const { prefetchLine(row + prefetchDistance, wholeLine); }
     // Calls visit(row, line) once for each entry of [begin, end), for a pass whose
     // result does not depend on the order it goes in. Where the entries' bytes lie out
     // of their order (after a sort), reading them in entry order waits on memory at

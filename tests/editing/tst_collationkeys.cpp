@@ -23,11 +23,9 @@ int sign(int value) {
 // Texts where a key made character by character could go wrong: contractions (Czech
 // "ch"), Thai vowels written before their consonant, accents as combining marks in
 // either order, letters an accent makes another letter (Cyrillic short i), Japanese
-// length marks
-// after kana, Hangul as syllables and as jamo, a Tibetan vowel whose parts combine,
-// characters the collator ignores (alone too: the collator puts an empty text before
-// them), the merge separator, emoji, and bytes that are
-// not UTF-8.
+// length marks after kana, Hangul as syllables and as jamo, a Tibetan vowel whose
+// parts combine, characters the collator ignores (alone too: the collator puts an
+// empty text before them), the merge separator, emoji, and bytes that are not UTF-8.
 QList<QByteArray> trickyTexts() {
     const QStringList texts = {
         QString(),

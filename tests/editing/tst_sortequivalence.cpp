@@ -578,11 +578,12 @@ private Q_SLOTS:
             for (int part = int(random.bounded(6)); part >= 0; --part)
                 text += randomText(random);
             const QByteArray bytes = text.toUtf8();
-            for (const int first : {0, 16, 32}) {
+            for (const int first : {0, textsortparts::keyUnits, 2 * textsortparts::keyUnits}) {
                 const auto [key, next] = textsortparts::makeKeys(bytes, weights, first);
                 QVERIFY2(same(key, textsortparts::makeKey(bytes, weights, first)),
                          qPrintable(text));
-                QVERIFY2(same(next, textsortparts::makeKey(bytes, weights, first + 16)),
+                QVERIFY2(same(next, textsortparts::makeKey(bytes, weights,
+                                                           first + textsortparts::keyUnits)),
                          qPrintable(text));
             }
         }
