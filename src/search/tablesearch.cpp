@@ -281,14 +281,15 @@ std::vector<qsizetype> findMatchingEntries(const Table &table, const FieldMatche
     };
     const bool parallel = entries >= twoThreadMinimum;
     const qsizetype mid = parallel ? entries / 2 : entries;
-    std::vector<qsizetype> front;
-    std::vector<qsizetype> back;
+    ThreadShare<std::vector<qsizetype>> shares[2];
+    std::vector<qsizetype> &front = shares[0].value;
+    std::vector<qsizetype> &back = shares[1].value;
     runOnTwoThreads(
         parallel, [&] { search(mid, entries, back); }, [&] { search(0, mid, front); });
     if (cancelled())
         return {};
     front.insert(front.end(), back.begin(), back.end());
-    return front;
+    return std::move(front);
 }
 
 } // namespace velmora

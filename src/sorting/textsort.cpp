@@ -87,14 +87,15 @@ private:
     void sortKeys() {
         const qsizetype n = m_texts.size();
         const qsizetype mid = m_parallel ? n / 2 : n;
-        Half halves[2];
+        ThreadShare<Half> shares[2];
+        Half &first = shares[0].value;
+        Half &second = shares[1].value;
         runOnTwoThreads(
-            m_parallel, [&] { buildKeys(halves[1], mid, n); },
-            [&] { buildKeys(halves[0], 0, mid); });
-        mergeRecords(halves[0].records, halves[1].records, m_parallel, m_items, m_same, m_marks);
-        m_pending.reserve(halves[0].pending.size() + halves[1].pending.size());
-        for (const Half &half : halves)
-            m_pending.insert(m_pending.end(), half.pending.begin(), half.pending.end());
+            m_parallel, [&] { buildKeys(second, mid, n); }, [&] { buildKeys(first, 0, mid); });
+        mergeRecords(first.records, second.records, m_parallel, m_items, m_same, m_marks);
+        m_pending.reserve(first.pending.size() + second.pending.size());
+        for (const Half *half : {&first, &second})
+            m_pending.insert(m_pending.end(), half->pending.begin(), half->pending.end());
     }
 
     // Runs whose keys leave the order open get their exact order, on both threads.
@@ -150,7 +151,7 @@ private:
             return false;
         const bool parallel = count >= twoThreadMinimum;
         const qsizetype mid = parallel ? count / 2 : count;
-        BigVector<TextRecord> halves[2];
+        ThreadShare<BigVector<TextRecord>> halves[2];
         const auto build = [&](BigVector<TextRecord> &records, qsizetype begin, qsizetype end) {
             const CollationKeys keys(m_collation);
             std::vector<std::uint8_t> buffer;
@@ -162,11 +163,12 @@ private:
             radixSort(records.data(), records.size());
         };
         runOnTwoThreads(
-            parallel, [&] { build(halves[1], mid, count); }, [&] { build(halves[0], 0, mid); });
+            parallel, [&] { build(halves[1].value, mid, count); },
+            [&] { build(halves[0].value, 0, mid); });
         std::vector<std::uint8_t> marks;
-        mergeRecords(halves[0], halves[1], parallel, order, same, marks);
-        halves[0] = {};
-        halves[1] = {};
+        mergeRecords(halves[0].value, halves[1].value, parallel, order, same, marks);
+        halves[0].value = {};
+        halves[1].value = {};
         resolveFlaggedRuns(marks, parallel, [&] {
             return [&, keys = std::make_unique<const CollationKeys>(m_collation)](qsizetype begin,
                                                                                   qsizetype end) {

@@ -44,6 +44,11 @@ template <typename First, typename Second> void runOnTwoThreads(First &&first, S
         std::rethrow_exception(failed);
 }
 
+// One thread's share of a two-thread job, on cache lines of its own. Two vectors that
+// threads grow side by side share a line, and each push_back then takes that line
+// from the other core (a tenth of a 10M sort's time went to it).
+template <typename T> struct alignas(64) ThreadShare { T value; };
+
 // The same, or both on this thread one after the other when `parallel` is false.
 template <typename First, typename Second>
 void runOnTwoThreads(bool parallel, First &&first, Second &&second) {
