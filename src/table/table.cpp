@@ -2,6 +2,7 @@
 
 #include "support/bytescan.h"
 #include "support/fieldbytes.h"
+#include "support/twothreads.h"
 
 #include <algorithm>
 #include <bit>
@@ -267,13 +268,24 @@ void Table::prefetchPlace(qsizetype row) const {
                                 sizeof(RowRef));
 }
 
+void Table::prefetchPlacedLine(const PlacedLine &line) {
+    bytescan::prefetchBytes(line.data, std::min(qsizetype(line.length), wholeLine));
+}
+
 BigVector<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end) const {
-    // Nearly in order: one entry in sixteen or fewer lies before the one above it.
+    // Nearly in order: one entry in sixteen or fewer lies away from where the line
+    // above it ends. Rising places are not enough: a sort that keeps equal values in
+    // entry order leaves each value's entries rising across the whole arena, a new
+    // place at every step.
+    constexpr std::uint64_t near = 4096;
     const qsizetype count = end - begin;
-    qsizetype descents = 0;
-    for (qsizetype row = begin + 1; row < end; ++row)
-        descents += placeOf(m_rows[size_t(row)]) < placeOf(m_rows[size_t(row - 1)]);
-    if (descents * 16 <= count)
+    qsizetype jumps = 0;
+    for (qsizetype row = begin + 1; row < end; ++row) {
+        const RowRef &above = m_rows[size_t(row - 1)];
+        // Unsigned: a place before the line above counts as far.
+        jumps += placeOf(m_rows[size_t(row)]) - (placeOf(above) + above.length) > near;
+    }
+    if (jumps * 16 <= count)
         return {};
     // Regions small enough to stay in the processor's cache while their entries are
     // read (512 KB for a gigabyte), and few enough to count cheaply (some thousands).
@@ -353,9 +365,20 @@ Table::Order Table::reorder(const std::vector<qsizetype> &order) {
 
 Table::Order Table::ordered(const std::vector<qsizetype> &order) const {
     Order out;
-    out.m_rows.reserve(order.size());
-    for (qsizetype from : order)
-        out.m_rows.push_back(m_rows[size_t(from)]);
+    const qsizetype count = qsizetype(order.size());
+    out.m_rows.resize(size_t(count));
+    // Each reference is read from anywhere in the old order: ask for them ahead.
+    const auto gather = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            if (i + prefetchDistance < end)
+                prefetchPlace(order[size_t(i + prefetchDistance)]);
+            out.m_rows[size_t(i)] = m_rows[size_t(order[size_t(i)])];
+        }
+    };
+    const bool parallel = count >= twoThreadMinimum;
+    const qsizetype mid = parallel ? count / 2 : count;
+    runOnTwoThreads(
+        parallel, [&] { gather(mid, count); }, [&] { gather(0, mid); });
     return out;
 }
 

@@ -232,6 +232,7 @@ private:
         std::uint32_t entry;
     };
     BigVector<PlacedLine> linesByPlace(qsizetype begin, qsizetype end) const;
+    static void prefetchPlacedLine(const PlacedLine &line);
     RowRef storeFields(const QStringList &fields);
     QByteArrayView lineOf(const RowRef &ref) const;
     void noteText(const QString &text);
@@ -279,8 +280,13 @@ void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit
         }
         return;
     }
-    for (const PlacedLine &line : lines)
+    // A region's lines come in entry order, from anywhere in it: ask for them ahead.
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (k + prefetchDistance < lines.size())
+            prefetchPlacedLine(lines[k + prefetchDistance]);
+        const PlacedLine &line = lines[k];
         visit(begin + qsizetype(line.entry), QByteArrayView(line.data, line.length));
+    }
 }
 
 } // namespace velmora

@@ -335,23 +335,30 @@ private Q_SLOTS:
     // After a sort the entries' bytes lie out of their order and the keys are read in
     // the order the bytes lie in memory: equal texts and equal values must still keep
     // their entries' order, texts of other scripts too, whether they are few among
-    // Latin texts or most of the column.
+    // Latin texts or most of the column. Shuffled, or rising in strides across the
+    // whole table, as a sort by a column of few values leaves it.
     void reorderedTableEqualsPlainSort_data() {
         QTest::addColumn<ColumnType>("type");
         QTest::addColumn<int>("otherScriptsInTen");
         QTest::addColumn<int>("entries");
-        QTest::newRow("few of other scripts") << ColumnType::Text << 1 << 3000;
-        QTest::newRow("most of other scripts") << ColumnType::Text << 9 << 3000;
-        QTest::newRow("few of other scripts, two threads") << ColumnType::Text << 1 << 45000;
-        QTest::newRow("most of other scripts, two threads") << ColumnType::Text << 9 << 45000;
-        QTest::newRow("numbers") << ColumnType::Number << 0 << 3000;
-        QTest::newRow("dates") << ColumnType::Date << 0 << 3000;
-        QTest::newRow("numbers, two threads") << ColumnType::Number << 0 << 45000;
+        QTest::addColumn<bool>("strided");
+        QTest::newRow("few of other scripts") << ColumnType::Text << 1 << 3000 << false;
+        QTest::newRow("most of other scripts") << ColumnType::Text << 9 << 3000 << false;
+        QTest::newRow("few of other scripts, two threads")
+            << ColumnType::Text << 1 << 45000 << false;
+        QTest::newRow("most of other scripts, two threads")
+            << ColumnType::Text << 9 << 45000 << false;
+        QTest::newRow("numbers") << ColumnType::Number << 0 << 3000 << false;
+        QTest::newRow("dates") << ColumnType::Date << 0 << 3000 << false;
+        QTest::newRow("numbers, two threads") << ColumnType::Number << 0 << 45000 << false;
+        QTest::newRow("texts, two threads, strided") << ColumnType::Text << 1 << 45000 << true;
+        QTest::newRow("dates, two threads, strided") << ColumnType::Date << 0 << 45000 << true;
     }
     void reorderedTableEqualsPlainSort() {
         QFETCH(ColumnType, type);
         QFETCH(int, otherScriptsInTen);
         QFETCH(int, entries);
+        QFETCH(bool, strided);
         QLocale::setDefault(QLocale(u"en_US"_s));
         const QStringList latin = {u"Jos\u00e9"_s, u"jos\u00e9"_s, u"JOSE"_s,    u"Ann"_s,
                                    u"ann"_s,       QString(),      u"Zo\u00eb"_s};
@@ -379,10 +386,19 @@ private Q_SLOTS:
                                ? QString::number(value)
                                : QDate(2000, 1, 1).addDays(value).toString(u"M/d/yyyy"_s));
         }
-        std::vector<qsizetype> shuffle(size_t(table.entryCount()));
-        std::iota(shuffle.begin(), shuffle.end(), qsizetype(0));
-        std::shuffle(shuffle.begin(), shuffle.end(), std::mt19937(3));
-        table.reorder(shuffle);
+        std::vector<qsizetype> order(size_t(table.entryCount()));
+        if (strided) {
+            constexpr qsizetype strides = 1000;
+            size_t at = 0;
+            for (qsizetype first = 0; first < strides; ++first) {
+                for (qsizetype row = first; row < table.entryCount(); row += strides)
+                    order[at++] = row;
+            }
+        } else {
+            std::iota(order.begin(), order.end(), qsizetype(0));
+            std::shuffle(order.begin(), order.end(), std::mt19937(3));
+        }
+        table.reorder(order);
         compareBothWays(table, 0, type == ColumnType::Text ? collatorOrder : valueOrder);
     }
 
