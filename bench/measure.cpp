@@ -257,6 +257,8 @@ QString workName(Work work) {
         return u"sort-day"_s;
     case Work::SortLong:
         return u"sort-long"_s;
+    case Work::SortInteger:
+        return u"sort-integer"_s;
     case Work::SortTwice:
         return u"sort-twice"_s;
     case Work::SortTwiceText:
@@ -296,14 +298,15 @@ QString workName(Work work) {
 }
 
 bool workFromName(const QString &name, Work &work) {
-    for (Work w : {Work::Open,          Work::SortText,   Work::SortNumber,    Work::Save,
-                   Work::Write,         Work::OpenWindow, Work::UndoDeleteAll, Work::UndoSort,
-                   Work::RecoveryStall, Work::SortUnique, Work::SortForeign,   Work::SortMoment,
-                   Work::SortDay,       Work::SortLong,   Work::SortTwice,     Work::SortTwiceText,
-                   Work::SaveSorted,    Work::FindPlain,  Work::FindCaseless,  Work::FindAccented,
-                   Work::FindRegex,     Work::Filter,     Work::ReplaceAll,    Work::CsvOpen,
-                   Work::CsvSave,       Work::SortStall,  Work::OpenStall,     Work::SaveStall,
-                   Work::Copy,          Work::Paste,      Work::DeleteEntries}) {
+    for (Work w :
+         {Work::Open,          Work::SortText,   Work::SortNumber,    Work::Save,
+          Work::Write,         Work::OpenWindow, Work::UndoDeleteAll, Work::UndoSort,
+          Work::RecoveryStall, Work::SortUnique, Work::SortForeign,   Work::SortMoment,
+          Work::SortDay,       Work::SortLong,   Work::SortInteger,   Work::SortTwice,
+          Work::SortTwiceText, Work::SaveSorted, Work::FindPlain,     Work::FindCaseless,
+          Work::FindAccented,  Work::FindRegex,  Work::Filter,        Work::ReplaceAll,
+          Work::CsvOpen,       Work::CsvSave,    Work::SortStall,     Work::OpenStall,
+          Work::SaveStall,     Work::Copy,       Work::Paste,         Work::DeleteEntries}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -341,6 +344,7 @@ int columnsNeeded(Work work) {
     case Work::SortDay:
     case Work::SortLong:
         return int(work) - int(Work::SortUnique) + 1;
+    case Work::SortInteger:
     case Work::SortTwice:
         return sortKindsIntegerColumn + 1;
     case Work::SortTwiceText:
@@ -400,10 +404,13 @@ Measurement measure(Work work, const QString &tableFile) {
         m.seconds = timeSort(table, column);
         break;
     }
+    case Work::SortInteger:
     case Work::SortTwice:
-        // Untimed: the first sort leaves the entries' bytes out of their order.
-        timeSort(table, 0);
-        resetPeakResident();
+        if (work == Work::SortTwice) {
+            // Untimed: the first sort leaves the entries' bytes out of their order.
+            timeSort(table, 0);
+            resetPeakResident();
+        }
         table.setColumnType(sortKindsIntegerColumn, ColumnType::Number);
         m.seconds = timeSort(table, sortKindsIntegerColumn);
         break;

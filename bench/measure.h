@@ -30,6 +30,7 @@ enum class Work {
     SortMoment,    // a Date column of dates and times as en_US writes them
     SortDay,       // a Date column of dates as en_US writes them
     SortLong,      // long texts sharing long starts
+    SortInteger,   // the number column of a freshly read table: the first sort SortTwice repeats
     SortTwice,     // the number column, after a sort by the unique texts
     SortTwiceText, // the unique texts, after a sort by the dates
     SaveSorted,    // a save as the program does, after a sort by the unique texts

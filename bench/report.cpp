@@ -72,6 +72,7 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
         return large ? 1.5 : 0.3;
     case Work::SortLong:
         return large ? 1.5 : 0.6;
+    case Work::SortInteger:
     case Work::SortTwice:
         return large ? 1.5 : 0.2;
     case Work::SaveSorted:
