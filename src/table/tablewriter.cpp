@@ -89,8 +89,9 @@ std::vector<qsizetype> pieceStarts(const Table &table, const LineFormat &format)
     std::vector<qsizetype> starts{0};
     qsizetype bytes = 0;
     const qsizetype entries = table.entryCount();
+    // The bounds need the lines' lengths only, which the references hold: asking for
+    // the bytes would wait on memory for nothing, most of all after a sort.
     for (qsizetype row = 0; row < entries; ++row) {
-        table.prefetchAhead(row);
         bytes += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
         if (bytes >= writeChunk) {
             starts.push_back(row + 1);
@@ -106,10 +107,8 @@ std::vector<qsizetype> pieceStarts(const Table &table, const LineFormat &format)
 void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFormat &format,
                Piece &piece) {
     qsizetype bound = 0;
-    for (qsizetype row = first; row < last; ++row) {
-        table.prefetchAhead(row);
+    for (qsizetype row = first; row < last; ++row)
         bound += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
-    }
     if (bound > piece.capacity) {
         // A table that fits one piece gets just the room it needs; the pieces of a
         // larger one are reused, so they get room for any run.
@@ -332,10 +331,8 @@ qint64 fileSizeBound(const Table &table) {
     qint64 bytes = 3 + eolSize; // a byte order mark, the header's line end
     for (int c = 0; c < table.columnCount(); ++c)
         bytes += table.columnTitle(c).toUtf8().size() + 1;
-    for (qsizetype row = 0; row < table.entryCount(); ++row) {
-        table.prefetchAhead(row);
+    for (qsizetype row = 0; row < table.entryCount(); ++row)
         bytes += entryLineBound(table.rawLine(row), table.columnCount(), eolSize);
-    }
     return bytes;
 }
 } // namespace
