@@ -128,10 +128,11 @@ private:
 
     // Orders by the keys of units from round * 16 on. Where the keys of a run leave
     // its order open only for want of accents (no text goes on beyond them), later
-    // keys would not help: its texts get their full weights at once.
+    // keys would not help: its texts get their full weights at once. Keys already
+    // made go first: looking for a start the texts share reads them all again.
     void resolveFrom(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count,
                      GivenKeys given = {}) {
-        if (round > 0 && resolveAfterSharedStart(depth, slots, same, count))
+        if (round > 0 && !given.keys && resolveAfterSharedStart(depth, slots, same, count))
             return;
         resolveByKeys(round, depth, slots, same, count, given);
     }
