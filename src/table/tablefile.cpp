@@ -242,8 +242,22 @@ FileResult parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     } else {
         survey(first, begin, bytes.size());
     }
+    const TextEncoding encoding =
+        encodingOf(marked, textencoding::join(first.summary, second.summary));
+    // A half of valid UTF-8 in a file read as Windows-1252 (the other half is not
+    // UTF-8) was not measured for widening.
+    const auto measureGrowth = [&](Survey &half, qsizetype from, qsizetype to) {
+        if (encoding == TextEncoding::Windows1252 && !half.summary.ascii &&
+            half.summary.validUtf8) {
+            const QByteArrayView view(data + from, to - from);
+            half.summary.windows1252Growth =
+                textencoding::utf8SizeOfWindows1252(view) - view.size();
+        }
+    };
+    measureGrowth(first, begin, split);
+    if (split < bytes.size())
+        measureGrowth(second, split, bytes.size());
     const textencoding::ByteSummary summary = textencoding::join(first.summary, second.summary);
-    const TextEncoding encoding = encodingOf(marked, summary);
 
     // Refused before the table takes anything from the file: too much memory, or
     // more columns than a position can count. TABs are ASCII: the header counts the

@@ -213,10 +213,10 @@ ByteSummary summarize(QByteArrayView bytes) {
     const qsizetype first = bytescan::firstHighByte(p, 0, n);
     if (first == n)
         return s;
-    // The growth is wanted even of valid UTF-8: another piece may not be.
     s.ascii = false;
     s.validUtf8 = isValidUtf8(bytes.sliced(first));
-    s.windows1252Growth = growthOf(p + first, n - first);
+    if (!s.validUtf8)
+        s.windows1252Growth = growthOf(p + first, n - first);
     return s;
 }
 

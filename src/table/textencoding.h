@@ -41,9 +41,12 @@ QByteArray encodeWindows1252(QStringView text);
 
 // What one pass over a text's bytes tells about its encoding.
 struct ByteSummary {
-    bool ascii = true;               // no byte of 0x80 or above
-    bool validUtf8 = true;           // the bytes are well-formed UTF-8
-    qsizetype windows1252Growth = 0; // bytes a Windows-1252 to UTF-8 conversion adds
+    bool ascii = true;     // no byte of 0x80 or above
+    bool validUtf8 = true; // the bytes are well-formed UTF-8
+    // Bytes a Windows-1252 to UTF-8 conversion adds; measured only where the bytes are
+    // not valid UTF-8 (else 0), as valid UTF-8 is read as such unless another piece of
+    // its file is not: utf8SizeOfWindows1252 measures it then.
+    qsizetype windows1252Growth = 0;
 };
 // Pieces of a text that split at ASCII bytes can be summarised apart and then joined.
 ByteSummary summarize(QByteArrayView bytes);

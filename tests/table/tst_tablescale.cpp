@@ -236,6 +236,10 @@ void TestTableScale::readerAgreesWithPlainLines_data() {
     QTest::newRow("UTF-8") << "caf\xc3\xa9\t\xe2\x82\xac 5\t"_ba
                            << "\r\n"_ba
                            << "\xc3\xb1\r\n"_ba;
+    // One half is valid UTF-8 and the other not: the whole file is Windows-1252.
+    QTest::newRow("UTF-8, a Windows-1252 byte at the middle") << "caf\xc3\xa9\t\xe2\x82\xac 5\t"_ba
+                                                              << "\r\n"_ba
+                                                              << "\xe9\r\n"_ba;
     QTest::newRow("UTF-8 with a mark") << "caf\xc3\xa9\t5\t"_ba
                                        << "\r\n"_ba
                                        << "\r\n\r\n"_ba;

@@ -62,8 +62,11 @@ void TestTextEncoding::validityAgreesWithQt() {
                 if (te::isValidUtf8(bytes) != wellFormed || summary.validUtf8 != wellFormed)
                     QFAIL(qPrintable(QString::fromLatin1(bytes.toHex(' '))));
                 QVERIFY(!summary.ascii);
-                QCOMPARE(summary.windows1252Growth,
-                         te::decodeWindows1252(bytes).toUtf8().size() - bytes.size());
+                const qsizetype growth =
+                    te::decodeWindows1252(bytes).toUtf8().size() - bytes.size();
+                QCOMPARE(te::utf8SizeOfWindows1252(bytes) - bytes.size(), growth);
+                // Valid UTF-8 is read as such: its growth is measured only when asked.
+                QCOMPARE(summary.windows1252Growth, wellFormed ? 0 : growth);
             }
         }
     }
