@@ -30,6 +30,23 @@ double moment(QDate date, QTime time) {
     return double(date.toJulianDay() * msecsPerDay + time.msecsSinceStartOfDay());
 }
 
+// QDate's day count for a year of 1 or later (the Calendar FAQ's formula, whose
+// divisions floor; every term is positive here).
+constexpr qint64 julianDay(int year, int month, int day) {
+    const int a = month < 3 ? 1 : 0;
+    const qint64 y = qint64(year) + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 - 32045 + 365 * y + y / 4 - y / 100 + y / 400;
+}
+
+static_assert(julianDay(2000, 1, 1) == 2451545 && julianDay(1582, 10, 15) == 2299161);
+
+constexpr int daysInMonth(int year, int month) {
+    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 bool hasTwoDigitYear(const QString &format) {
     return format.contains(u"yy"_s) && !format.contains(u"yyyy"_s);
 }
@@ -400,10 +417,12 @@ DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &patter
     }
     if (hour > 23 || minute > 59 || second > 59)
         return Fast::GeneralWay;
-    const QDate date(year, month, day);
-    if (!date.isValid())
+    // The year is 1000 or later here: the Gregorian day count of QDate in plain
+    // arithmetic, which spares two constructions and checks a text.
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return Fast::GeneralWay;
-    result = moment(date, QTime(hour, minute, second));
+    const qint64 msecs = ((hour * 60 + minute) * 60 + second) * qint64(1000);
+    result = double(julianDay(year, month, day) * msecsPerDay + msecs);
     return Fast::Read;
 }
 
@@ -423,8 +442,10 @@ void DateReader::measureLengths(Pattern &pattern) const {
             most += std::max(m_am.size(), m_pm.size());
             break;
         case Pattern::Unreadable:
-            // It sends every text the general way: none may pass it by.
-            pattern.minLength = 0;
+            // A text reaches it, and goes the general way, only through the parts
+            // before it: a shorter one fails there. A time zone at the end no longer
+            // holds up every date and time of the locale's short formats.
+            pattern.minLength = least;
             pattern.maxLength = std::numeric_limits<qsizetype>::max();
             return;
         default:
@@ -438,8 +459,29 @@ void DateReader::measureLengths(Pattern &pattern) const {
 }
 
 bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) const {
-    // Blanks as the general way sees them: no-break ones as plain, none at either end.
     constexpr qsizetype room = 64;
+    // Most texts are printable ASCII with no blank at either end and no minus: read
+    // as they stand, without the copy below.
+    if (!utf8.isEmpty() && utf8.size() <= room && utf8.front() != ' ' && utf8.back() != ' ') {
+        bool plainText = true;
+        bool digit = false;
+        for (const char ch : utf8) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c < 0x20 || c >= 0x7F || c == '-') {
+                plainText = false;
+                break;
+            }
+            digit = digit || (c >= '0' && c <= '9');
+        }
+        if (plainText) {
+            if (!digit) {
+                result.reset();
+                return true;
+            }
+            return readPatterns(utf8, result);
+        }
+    }
+    // Blanks as the general way sees them: no-break ones as plain, none at either end.
     char plain[room];
     qsizetype size = 0;
     bool digit = false;
@@ -475,7 +517,10 @@ bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) c
         result.reset();
         return true;
     }
-    const QByteArrayView text(plain + begin, size - begin);
+    return readPatterns(QByteArrayView(plain + begin, size - begin), result);
+}
+
+bool DateReader::readPatterns(QByteArrayView text, std::optional<double> &result) const {
     for (const Pattern &pattern : m_fast) {
         if (text.size() < pattern.minLength || text.size() > pattern.maxLength)
             continue;

@@ -81,6 +81,8 @@ private:
     enum class Fast { Read, NotThis, GeneralWay };
     void measureLengths(Pattern &pattern) const;
     Fast readFast(QByteArrayView text, const Pattern &pattern, double &moment) const;
+    // readBytes for a text with its blanks made plain and trimmed.
+    bool readPatterns(QByteArrayView text, std::optional<double> &moment) const;
     bool checkFast() const;
 
     QLocale m_locale;

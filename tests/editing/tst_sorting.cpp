@@ -101,6 +101,15 @@ private Q_SLOTS:
         QTest::newRow("empty") << u"en_US"_s << QString() << false << 0.0;
         QTest::newRow("word") << u"en_US"_s << u"tomorrow"_s << false << 0.0;
         QTest::newRow("no such day") << u"en_US"_s << u"2/30/2024"_s << false << 0.0;
+        // The leap years of the Gregorian calendar, which the fast reading counts itself.
+        QTest::newRow("29 February of a fourth century")
+            << u"en_US"_s << u"2/29/2000"_s << true << msecs(QDate(2000, 2, 29));
+        QTest::newRow("29 February of another century")
+            << u"en_US"_s << u"2/29/1900"_s << false << 0.0;
+        QTest::newRow("29 February of a fourth year")
+            << u"en_US"_s << u"2/29/2024 11:59 PM"_s << true
+            << msecs(QDate(2024, 2, 29), QTime(23, 59));
+        QTest::newRow("29 February of another year") << u"de_DE"_s << u"29.02.23"_s << false << 0.0;
         QTest::newRow("number") << u"en_US"_s << u"42"_s << false << 0.0;
         QTest::newRow("number that could be an hour") << u"en_US"_s << u"10"_s << false << 0.0;
         // The locale's own date and time, as the fast reading of bytes meets them.
