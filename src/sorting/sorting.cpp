@@ -115,7 +115,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
             // The general way tries the locale's formats one by one, some tens of
             // microseconds; the texts it reads repeat, so each is read once.
             constexpr qsizetype rememberedMaximum = qsizetype(1) << 18;
-            const sortkeys::DateReader dates(locale);
+            sortkeys::DateReader dates(locale);
             QHash<QByteArrayView, std::optional<double>> read;
             table.visitLinesByPlace(begin, end, [&](qsizetype row, QByteArrayView line) {
                 const QByteArrayView bytes = fieldOfLine(line, column);

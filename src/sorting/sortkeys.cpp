@@ -41,6 +41,15 @@ constexpr qint64 julianDay(int year, int month, int day) {
 
 static_assert(julianDay(2000, 1, 1) == 2451545 && julianDay(1582, 10, 15) == 2299161);
 
+// A text's shape, by which it is remembered: its bytes with every digit as 0.
+constexpr char shapeByte(char c) {
+    return c >= '0' && c <= '9' ? '0' : c;
+}
+
+constexpr std::uint32_t mixShape(std::uint32_t hash, char shapeByte) {
+    return hash * 131 + static_cast<unsigned char>(shapeByte);
+}
+
 constexpr int daysInMonth(int year, int month) {
     constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -315,19 +324,26 @@ DateReader::DateReader(const QLocale &locale)
     }
     for (Pattern &pattern : m_fast)
         measureLengths(pattern);
+    const auto hasDigit = [](const QByteArray &bytes) {
+        return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    m_remember =
+        m_fast.size() <= 255 && !hasDigit(m_am) && !hasDigit(m_pm) &&
+        std::none_of(m_fast.begin(), m_fast.end(), [&](const Pattern &pattern) {
+            return std::any_of(pattern.parts.begin(), pattern.parts.end(),
+                               [&](const Pattern::Part &part) { return hasDigit(part.text); });
+        });
+    if (m_remember)
+        m_shapes.resize(64);
     if (m_am.isEmpty() || m_pm.isEmpty() || m_am == m_pm || !checkFast())
         m_fast.clear();
+    // What the check remembered stays: every shape it met was read by these formats.
+    if (m_fast.empty())
+        m_remember = false;
 }
 
 DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &pattern,
-                                      double &result) const {
-    int day = 0;
-    int month = 0;
-    int year = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int half = -1; // 0 AM, 1 PM
+                                      Reading &reading) const {
     qsizetype at = 0;
     const qsizetype size = text.size();
     for (const Pattern::Part &part : pattern.parts) {
@@ -360,10 +376,10 @@ DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &patter
                 return true;
             };
             if (matches(m_am)) {
-                half = 0;
+                reading.half = 0;
                 at += m_am.size();
             } else if (matches(m_pm)) {
-                half = 1;
+                reading.half = 1;
                 at += m_pm.size();
             } else {
                 return Fast::NotThis;
@@ -373,39 +389,42 @@ DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &patter
         default:
             break;
         }
-        int value = 0;
-        int digits = 0;
-        for (; digits < part.maxDigits && at < size && text[at] >= '0' && text[at] <= '9';
-             ++digits, ++at)
-            value = value * 10 + (text[at] - '0');
+        const qsizetype first = at;
+        while (at - first < part.maxDigits && at < size && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        const qsizetype digits = at - first;
         if (digits < part.minDigits || digits == 0)
             return Fast::NotThis;
-        switch (part.kind) {
-        case Pattern::Day:
-            day = value;
-            break;
-        case Pattern::Month:
-            month = value;
-            break;
-        case Pattern::Year:
+        reading.fields[size_t(reading.count++)] = {std::uint8_t(first), std::uint8_t(digits),
+                                                   part.kind};
+        if (part.kind == Pattern::Year && digits == 4) {
             // Years before 1000 read in ways of their own.
-            if (digits == 4 && text[at - 4] == '0')
+            reading.valueSeen = true;
+            if (text[first] == '0')
                 return Fast::GeneralWay;
-            year = value;
-            break;
-        case Pattern::Hour:
-            hour = value;
-            break;
-        case Pattern::Minute:
-            minute = value;
-            break;
-        default:
-            second = value;
-            break;
         }
     }
     if (at != size)
         return Fast::NotThis;
+    return Fast::Read;
+}
+
+DateReader::Fast DateReader::finish(QByteArrayView text, const Pattern &pattern,
+                                    const Reading &reading, double &result) {
+    int values[Pattern::Unreadable] = {};
+    for (int k = 0; k < reading.count; ++k) {
+        const Reading::Field &field = reading.fields[size_t(k)];
+        int value = 0;
+        for (int i = field.offset; i < field.offset + field.digits; ++i)
+            value = value * 10 + (text[i] - '0');
+        values[field.kind] = value;
+    }
+    const int day = values[Pattern::Day];
+    const int month = values[Pattern::Month];
+    int year = values[Pattern::Year];
+    int hour = values[Pattern::Hour];
+    const int minute = values[Pattern::Minute];
+    const int second = values[Pattern::Second];
     if (pattern.twoDigitYear)
         year += year < 30 ? 2000 : 1900;
     // Hours out of range, and "0:50 PM" (which the locale's parser reads as 12:50),
@@ -413,7 +432,7 @@ DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &patter
     if (pattern.twelveHours) {
         if (hour < 1 || hour > 12)
             return Fast::GeneralWay;
-        hour = hour % 12 + 12 * half;
+        hour = hour % 12 + 12 * reading.half;
     }
     if (hour > 23 || minute > 59 || second > 59)
         return Fast::GeneralWay;
@@ -458,27 +477,31 @@ void DateReader::measureLengths(Pattern &pattern) const {
     pattern.maxLength = most;
 }
 
-bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) const {
+bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) {
     constexpr qsizetype room = 64;
     // Most texts are printable ASCII with no blank at either end and no minus: read
     // as they stand, without the copy below.
     if (!utf8.isEmpty() && utf8.size() <= room && utf8.front() != ' ' && utf8.back() != ' ') {
         bool plainText = true;
         bool digit = false;
-        for (const char ch : utf8) {
-            const auto c = static_cast<unsigned char>(ch);
+        char shape[room];
+        std::uint32_t hash = std::uint32_t(utf8.size());
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const auto c = static_cast<unsigned char>(utf8[i]);
             if (c < 0x20 || c >= 0x7F || c == '-') {
                 plainText = false;
                 break;
             }
             digit = digit || (c >= '0' && c <= '9');
+            shape[i] = shapeByte(utf8[i]);
+            hash = mixShape(hash, shape[i]);
         }
         if (plainText) {
             if (!digit) {
                 result.reset();
                 return true;
             }
-            return readPatterns(utf8, result);
+            return readPatterns(utf8, shape, hash, result);
         }
     }
     // Blanks as the general way sees them: no-break ones as plain, none at either end.
@@ -517,19 +540,58 @@ bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) c
         result.reset();
         return true;
     }
-    return readPatterns(QByteArrayView(plain + begin, size - begin), result);
+    const QByteArrayView text(plain + begin, size - begin);
+    char shape[room];
+    std::uint32_t hash = std::uint32_t(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        shape[i] = shapeByte(text[i]);
+        hash = mixShape(hash, shape[i]);
+    }
+    return readPatterns(text, shape, hash, result);
 }
 
-bool DateReader::readPatterns(QByteArrayView text, std::optional<double> &result) const {
-    for (const Pattern &pattern : m_fast) {
-        if (text.size() < pattern.minLength || text.size() > pattern.maxLength)
-            continue;
-        double moment = 0;
-        switch (readFast(text, pattern, moment)) {
-        case Fast::Read:
+bool DateReader::readPatterns(QByteArrayView text, const char *shape, std::uint32_t hash,
+                              std::optional<double> &result) {
+    Shape *slot = nullptr;
+    if (m_remember && !text.isEmpty() && text.size() <= Shape::maxLength) {
+        slot = &m_shapes[(hash ^ (hash >> 11)) % m_shapes.size()];
+        if (slot->length == text.size() &&
+            std::memcmp(slot->bytes, shape, size_t(text.size())) == 0) {
+            for (int k = 0; k < slot->reading.count; ++k) {
+                const Reading::Field &field = slot->reading.fields[size_t(k)];
+                if (field.kind == Pattern::Year && field.digits == 4 && text[field.offset] == '0')
+                    return false;
+            }
+            double moment = 0;
+            if (finish(text, m_fast[slot->pattern], slot->reading, moment) != Fast::Read)
+                return false;
             result = moment;
             return true;
+        }
+    }
+    // Whether every format tried so far failed by the text's shape alone.
+    bool byShape = true;
+    for (size_t p = 0; p < m_fast.size(); ++p) {
+        const Pattern &pattern = m_fast[p];
+        if (text.size() < pattern.minLength || text.size() > pattern.maxLength)
+            continue;
+        Reading reading;
+        switch (readFast(text, pattern, reading)) {
+        case Fast::Read: {
+            double moment = 0;
+            if (finish(text, pattern, reading, moment) != Fast::Read)
+                return false;
+            if (slot && byShape) {
+                slot->length = std::uint8_t(text.size());
+                slot->pattern = std::uint8_t(p);
+                slot->reading = reading;
+                std::memcpy(slot->bytes, shape, size_t(text.size()));
+            }
+            result = moment;
+            return true;
+        }
         case Fast::NotThis:
+            byShape = byShape && !reading.valueSeen;
             continue;
         case Fast::GeneralWay:
             return false;
@@ -538,7 +600,7 @@ bool DateReader::readPatterns(QByteArrayView text, std::optional<double> &result
     return false;
 }
 
-std::optional<double> DateReader::value(QByteArrayView utf8) const {
+std::optional<double> DateReader::value(QByteArrayView utf8) {
     std::optional<double> result;
     if (readBytes(utf8, result))
         return result;
@@ -547,7 +609,7 @@ std::optional<double> DateReader::value(QByteArrayView utf8) const {
 
 // Reading from the bytes must agree with the general way; a few dates and times in
 // each compiled format tell whether this locale's formats hold surprises.
-bool DateReader::checkFast() const {
+bool DateReader::checkFast() {
     const QDate dates[] = {QDate(1931, 1, 2), QDate(2003, 9, 17), QDate(2029, 12, 31),
                            QDate(1952, 10, 5)};
     const QTime times[] = {QTime(0, 0),   QTime(0, 59, 7),   QTime(9, 5),

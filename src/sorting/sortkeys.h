@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -44,10 +45,12 @@ public:
     // The same for UTF-8 bytes. Texts of the locale's numeric formats ("9/17/2003",
     // "9/17/2003 8:50 PM") are read straight from the bytes, with no QString and no
     // trial of formats by the locale's parser; anything else goes the general way.
-    std::optional<double> value(QByteArrayView utf8) const;
+    // Reading bytes remembers which format texts of each shape took: a reader serves
+    // one thread.
+    std::optional<double> value(QByteArrayView utf8);
     // True where the bytes settle the value without the general way, which is then
     // in `moment`; nothing there means no date.
-    bool readBytes(QByteArrayView utf8, std::optional<double> &moment) const;
+    bool readBytes(QByteArrayView utf8, std::optional<double> &moment);
 
     // One of the locale's formats, compiled for reading bytes.
     struct Pattern {
@@ -79,11 +82,38 @@ public:
 
 private:
     enum class Fast { Read, NotThis, GeneralWay };
+    // Where a format found each of its numbers in a text.
+    struct Reading {
+        struct Field {
+            std::uint8_t offset = 0;
+            std::uint8_t digits = 0;
+            Pattern::Kind kind = Pattern::Literal;
+        };
+        std::array<Field, 6> fields; // a format holds each number once
+        int count = 0;
+        int half = -1; // 0 AM, 1 PM
+        // A four-digit year's first digit was looked at: another text of the same
+        // shape may fare otherwise with this format.
+        bool valueSeen = false;
+    };
+    // The format texts of one shape (their bytes with every digit as 0) read by, and
+    // where: the formats before it fail on that shape whatever its digits.
+    struct Shape {
+        static constexpr qsizetype maxLength = 32;
+        std::uint8_t length = 0; // 0: none yet
+        std::uint8_t pattern = 0;
+        Reading reading;
+        char bytes[maxLength] = {};
+    };
     void measureLengths(Pattern &pattern) const;
-    Fast readFast(QByteArrayView text, const Pattern &pattern, double &moment) const;
-    // readBytes for a text with its blanks made plain and trimmed.
-    bool readPatterns(QByteArrayView text, std::optional<double> &moment) const;
-    bool checkFast() const;
+    Fast readFast(QByteArrayView text, const Pattern &pattern, Reading &reading) const;
+    // The moment of the numbers `reading` found in `text`, checked.
+    static Fast finish(QByteArrayView text, const Pattern &pattern, const Reading &reading,
+                       double &moment);
+    // readBytes for a text with its blanks made plain and trimmed, and its shape.
+    bool readPatterns(QByteArrayView text, const char *shape, std::uint32_t hash,
+                      std::optional<double> &moment);
+    bool checkFast();
 
     QLocale m_locale;
     QStringList m_dates;
@@ -93,6 +123,10 @@ private:
     std::vector<Pattern> m_fast;
     QByteArray m_am; // in lower case
     QByteArray m_pm;
+    // Shapes are remembered unless a format's fixed text holds a digit, which would
+    // make its failure depend on the digits.
+    bool m_remember = false;
+    std::vector<Shape> m_shapes;
 };
 
 inline std::optional<double> dateValue(QStringView text, const QLocale &locale = QLocale()) {

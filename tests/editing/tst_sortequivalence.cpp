@@ -719,7 +719,7 @@ private Q_SLOTS:
     void dateReaderEqualsGeneralWay() {
         QFETCH(QString, locale);
         const QLocale loc(locale);
-        const sortkeys::DateReader reader(loc);
+        sortkeys::DateReader reader(loc);
         const QString formats[] = {
             loc.dateFormat(QLocale::ShortFormat),
             loc.dateFormat(QLocale::ShortFormat) + u' ' + loc.timeFormat(QLocale::ShortFormat),
@@ -750,6 +750,42 @@ private Q_SLOTS:
             QVERIFY2(got.has_value() == want.has_value(), qPrintable(text));
             if (want)
                 QVERIFY2(*got == *want, qPrintable(text));
+        }
+    }
+
+    // A reader remembers the format each shape of text took. Texts of one shape whose
+    // digits make them a date, no date, or one for the general way, read in turn by
+    // one reader, read as each does alone.
+    void sameShapeReadsAsAlone_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("US dates and times")
+            << u"en_US"_s
+            << QStringList{u"9/17/2003 8:50 PM"_s, u"2/30/2003 8:50 PM"_s, u"9/17/0952 8:50 PM"_s,
+                           u"9/17/2003 0:50 PM"_s, u"9/17/2003 8:50 PM"_s, u"9/17/03 8:50 PM"_s,
+                           u"9/17/03 13:50 PM"_s,  u"2/29/1900 1:00 AM"_s, u"2/29/2000 1:00 AM"_s};
+        QTest::newRow("US dates") << u"en_US"_s
+                                  << QStringList{u"12/31/1999"_s, u"13/31/1999"_s, u"12/31/0999"_s,
+                                                 u"12/31/1999"_s, u"02/29/2001"_s, u"02/28/2001"_s};
+        QTest::newRow("German dates and times")
+            << u"de_DE"_s
+            << QStringList{u"17.09.03 20:50"_s, u"17.09.03 24:50"_s, u"31.09.03 20:50"_s,
+                           u"17.09.03 20:59"_s, u"17.09.2003"_s,     u"17.09.0003"_s};
+    }
+    void sameShapeReadsAsAlone() {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, texts);
+        const QLocale loc(locale);
+        sortkeys::DateReader reader(loc);
+        for (int round = 0; round < 2; ++round) {
+            for (const QString &text : texts) {
+                const QByteArray utf8 = text.toUtf8();
+                const std::optional<double> alone =
+                    sortkeys::DateReader(loc).value(QByteArrayView(utf8));
+                const std::optional<double> remembered = reader.value(QByteArrayView(utf8));
+                const std::optional<double> general = reader.value(QStringView(text));
+                QVERIFY2(remembered == alone && remembered == general, qPrintable(text));
+            }
         }
     }
 };

@@ -175,7 +175,7 @@ private Q_SLOTS:
     void readsLocaleFormatsFromBytes() {
         QFETCH(QString, locale);
         const QLocale loc(locale);
-        const sortkeys::DateReader reader(loc);
+        sortkeys::DateReader reader(loc);
         const QDateTime moment(QDate(2003, 9, 17), QTime(20, 50));
         for (const QString &format :
              {loc.dateFormat(QLocale::ShortFormat),
