@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <numeric>
 #include <optional>
 
@@ -27,15 +28,18 @@ std::vector<qsizetype> identity(qsizetype count) {
     return order;
 }
 
-// A value as an unsigned number in the same order, above 0, which stands for no value.
-// Zero and minus zero are the same value.
+// A value as an unsigned number in the same order, above 0, which stands for no value:
+// its magnitude's bits above or below the middle. Zero and minus zero are the same
+// value. Whole numbers keep the low zeros of their bits either side of zero, so that
+// they lie on a common step (see KeySpacing).
 std::uint64_t orderedBits(std::optional<double> value) {
     if (!value)
         return 0;
     const double v = *value == 0 ? 0.0 : *value;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
     constexpr std::uint64_t sign = std::uint64_t(1) << 63;
-    return (bits & sign) ? ~bits : bits | sign;
+    const std::uint64_t magnitude = bits & ~sign;
+    return (bits & sign) ? sign - magnitude : sign + magnitude;
 }
 
 // A key and its entry in twelve bytes, for arrays of millions. 32 bits number the
@@ -53,24 +57,29 @@ struct ValueRecord {
 static_assert(sizeof(ValueRecord) == 12);
 
 // Sorts records that come in the order of their entries by key, equal keys keeping
-// that order: a radix sort over the key's bytes from the lowest, passing over bytes
-// that all keys share. `spare` is scratch room of the same size.
-void radixSort(BigVector<ValueRecord> &records, BigVector<ValueRecord> &spare) {
+// that order: a radix sort over the bytes of `keyOf(record)` from bit `lowBits` up,
+// passing over bytes that all keys share. `spare` is scratch room of the same size.
+template <typename Record, typename KeyOf>
+void radixSort(BigVector<Record> &records, BigVector<Record> &spare, const KeyOf &keyOf,
+               int lowBits) {
     const size_t n = records.size();
     if (n < 2)
         return;
+    const int digits = (64 - lowBits + 7) / 8;
+    const auto digit = [&](const Record &r, int d) {
+        return size_t(keyOf(r) >> (lowBits + 8 * d)) & 0xFF;
+    };
     std::array<std::array<size_t, 256>, 8> counts{};
-    for (const ValueRecord &r : records) {
-        const std::uint64_t key = r.key();
-        for (int b = 0; b < 8; ++b)
-            ++counts[size_t(b)][(key >> (8 * b)) & 0xFF];
+    for (const Record &r : records) {
+        for (int d = 0; d < digits; ++d)
+            ++counts[size_t(d)][digit(r, d)];
     }
     spare.resize(n);
-    ValueRecord *from = records.data();
-    ValueRecord *to = spare.data();
-    for (int b = 0; b < 8; ++b) {
-        std::array<size_t, 256> &at = counts[size_t(b)];
-        if (at[(from[0].key() >> (8 * b)) & 0xFF] == n)
+    Record *from = records.data();
+    Record *to = spare.data();
+    for (int d = 0; d < digits; ++d) {
+        std::array<size_t, 256> &at = counts[size_t(d)];
+        if (at[digit(from[0], d)] == n)
             continue;
         size_t next = 0;
         for (size_t &c : at) {
@@ -79,12 +88,82 @@ void radixSort(BigVector<ValueRecord> &records, BigVector<ValueRecord> &spare) {
             next += count;
         }
         for (size_t i = 0; i < n; ++i)
-            to[at[(from[i].key() >> (8 * b)) & 0xFF]++] = from[i];
+            to[at[digit(from[i], d)]++] = from[i];
         std::swap(from, to);
     }
     if (from != records.data())
         records.swap(spare);
 }
+
+// The keys of a half of the entries: the least and the greatest, and the greatest step
+// that divides the distance between any two. Dates and whole numbers lie on such steps
+// (a minute, a day, one), so that their ranks on it, with the entry beside them, fit in
+// eight bytes. The step's odd part is kept as its inverse: the test that a key lies on
+// the step and the division by it are then a multiplication.
+class KeySpacing {
+public:
+    void add(std::uint64_t key) {
+        if (m_count++ == 0) {
+            m_first = m_least = m_most = key;
+            return;
+        }
+        m_least = std::min(m_least, key);
+        m_most = std::max(m_most, key);
+        const std::uint64_t distance = key > m_first ? key - m_first : m_first - key;
+        if (!divides(distance))
+            setStep(std::gcd(m_step, distance));
+    }
+    void join(const KeySpacing &other) {
+        if (other.m_count == 0)
+            return;
+        if (m_count == 0) {
+            *this = other;
+            return;
+        }
+        const std::uint64_t apart =
+            other.m_first > m_first ? other.m_first - m_first : m_first - other.m_first;
+        const std::uint64_t step = std::gcd(std::gcd(m_step, other.m_step), apart);
+        m_count += other.m_count;
+        m_least = std::min(m_least, other.m_least);
+        m_most = std::max(m_most, other.m_most);
+        if (step != 0)
+            setStep(step);
+    }
+    // The number of steps from the least key to `key`, one of the keys added.
+    std::uint64_t rank(std::uint64_t key) const {
+        return m_step == 0 ? 0 : ((key - m_least) >> m_shift) * m_inverse;
+    }
+    std::uint64_t greatestRank() const { return m_count == 0 ? 0 : rank(m_most); }
+
+private:
+    bool divides(std::uint64_t distance) const {
+        if (m_step == 0)
+            return distance == 0;
+        if (distance & ((std::uint64_t(1) << m_shift) - 1))
+            return false;
+        return (distance >> m_shift) * m_inverse <= m_limit;
+    }
+    void setStep(std::uint64_t step) {
+        m_step = step;
+        m_shift = std::countr_zero(step);
+        const std::uint64_t odd = step >> m_shift;
+        // Newton's steps double the bits of the inverse: 3 (an odd number is its own
+        // inverse modulo 8), then 6, 12, 24, 48, 96.
+        m_inverse = odd;
+        for (int i = 0; i < 5; ++i)
+            m_inverse *= 2 - odd * m_inverse;
+        m_limit = ~std::uint64_t(0) / odd;
+    }
+
+    qsizetype m_count = 0;
+    std::uint64_t m_first = 0;
+    std::uint64_t m_least = 0;
+    std::uint64_t m_most = 0;
+    std::uint64_t m_step = 0;
+    int m_shift = 0;
+    std::uint64_t m_inverse = 1;
+    std::uint64_t m_limit = 0;
+};
 
 // Number and Date columns: texts that read as no value come first, then by value;
 // equal values keep their order. Descending turns the keys around, not the entries,
@@ -94,20 +173,33 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
     const bool parallel = count >= twoThreadMinimum;
     const qsizetype mid = parallel ? count / 2 : count;
     const QLocale locale;
-    BigVector<ValueRecord> halves[2];
-    const auto sortHalf = [&](BigVector<ValueRecord> &records, qsizetype begin, qsizetype end) {
-        // Each record goes to its entry's place, whatever order the lines are read in,
+    // No value orders before every value, and after every one turned around.
+    const std::uint64_t noValue = descending ? ~std::uint64_t(0) : 0;
+    struct Half {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        BigVector<std::uint64_t> keys; // at their entries' places
+        KeySpacing spacing;            // of the values' keys
+    };
+    ThreadShare<Half> shares[2];
+    Half &first = shares[0].value;
+    Half &second = shares[1].value;
+    first.end = second.begin = mid;
+    second.end = count;
+    const auto keyHalf = [&](Half &half) {
+        // Each key goes to its entry's place, whatever order the lines are read in,
         // so that equal values keep their entries' order through the radix sort.
-        records.resize(size_t(end - begin));
+        half.keys.resize(size_t(half.end - half.begin));
         const auto put = [&](qsizetype row, std::optional<double> value) {
             const std::uint64_t bits = orderedBits(value);
             const std::uint64_t key = descending ? ~bits : bits;
-            records[size_t(row - begin)] = {std::uint32_t(key), std::uint32_t(key >> 32),
-                                            std::uint32_t(row)};
+            half.keys[size_t(row - half.begin)] = key;
+            if (value)
+                half.spacing.add(key);
         };
         if (type == ColumnType::Number) {
             const sortkeys::NumberReader numbers(locale);
-            table.visitLinesByPlace(begin, end, [&](qsizetype row, QByteArrayView line) {
+            table.visitLinesByPlace(half.begin, half.end, [&](qsizetype row, QByteArrayView line) {
                 put(row, numbers.value(fieldOfLine(line, column)));
             });
         } else {
@@ -117,7 +209,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
             constexpr qsizetype rememberedMaximum = qsizetype(1) << 18;
             sortkeys::DateReader dates(locale);
             QHash<QByteArrayView, std::optional<double>> read;
-            table.visitLinesByPlace(begin, end, [&](qsizetype row, QByteArrayView line) {
+            table.visitLinesByPlace(half.begin, half.end, [&](qsizetype row, QByteArrayView line) {
                 const QByteArrayView bytes = fieldOfLine(line, column);
                 std::optional<double> value;
                 if (dates.readBytes(bytes, value)) {
@@ -135,20 +227,69 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
                 put(row, value);
             });
         }
-        BigVector<ValueRecord> spare;
-        radixSort(records, spare);
     };
     runOnTwoThreads(
-        parallel, [&] { sortHalf(halves[1], mid, count); }, [&] { sortHalf(halves[0], 0, mid); });
+        parallel, [&] { keyHalf(second); }, [&] { keyHalf(first); });
 
-    // Huge pages for the result too, before it is first touched.
+    // Made once the keys are sorted, with huge pages before it is first touched.
     std::vector<qsizetype> order;
-    order.reserve(size_t(count));
-    adviseHugePages(order.data(), qsizetype(size_t(count) * sizeof(qsizetype)));
-    order.resize(size_t(count));
+    const auto makeOrder = [&] {
+        order.reserve(size_t(count));
+        adviseHugePages(order.data(), qsizetype(size_t(count) * sizeof(qsizetype)));
+        order.resize(size_t(count));
+    };
+
+    KeySpacing spacing = first.spacing;
+    spacing.join(second.spacing);
+    const int rowBits = std::max(1, int(std::bit_width(std::uint64_t(count))));
+    // The values' ranks and one more for no value, beside the entry.
+    if (spacing.greatestRank() < (std::uint64_t(1) << (64 - rowBits)) - 1) {
+        // Each key becomes its rank above its entry, in place: eight bytes an entry,
+        // sorted by the rank's bits alone.
+        const std::uint64_t firstRank = descending ? 0 : 1;
+        const std::uint64_t noRank = descending ? spacing.greatestRank() + 1 : 0;
+        const auto sortHalf = [&](Half &half) {
+            for (size_t i = 0; i < half.keys.size(); ++i) {
+                const std::uint64_t key = half.keys[i];
+                const std::uint64_t rank = key == noValue ? noRank : firstRank + spacing.rank(key);
+                half.keys[i] = (rank << rowBits) | std::uint64_t(half.begin + qsizetype(i));
+            }
+            BigVector<std::uint64_t> spare;
+            radixSort(half.keys, spare, std::identity(), rowBits);
+        };
+        runOnTwoThreads(
+            parallel, [&] { sortHalf(second); }, [&] { sortHalf(first); });
+        makeOrder();
+        const std::uint64_t rowMask = (std::uint64_t(1) << rowBits) - 1;
+        const auto emit = [&](qsizetype at, std::uint64_t r) {
+            order[size_t(at)] = qsizetype(r & rowMask);
+        };
+        mergeOnTwoThreads(first.keys.data(), qsizetype(first.keys.size()), second.keys.data(),
+                          qsizetype(second.keys.size()), parallel, std::less<std::uint64_t>(), emit,
+                          emit);
+        return order;
+    }
+
+    // Values of no common step (decimals, say): the whole key beside its entry.
+    BigVector<ValueRecord> records[2];
+    const auto sortHalf = [&](Half &half, BigVector<ValueRecord> &into) {
+        into.resize(half.keys.size());
+        for (size_t i = 0; i < half.keys.size(); ++i) {
+            const std::uint64_t key = half.keys[i];
+            into[i] = {std::uint32_t(key), std::uint32_t(key >> 32),
+                       std::uint32_t(half.begin + qsizetype(i))};
+        }
+        half.keys = {};
+        BigVector<ValueRecord> spare;
+        radixSort(
+            into, spare, [](const ValueRecord &r) { return r.key(); }, 0);
+    };
+    runOnTwoThreads(
+        parallel, [&] { sortHalf(second, records[1]); }, [&] { sortHalf(first, records[0]); });
+    makeOrder();
     const auto emit = [&](qsizetype at, const ValueRecord &r) { order[size_t(at)] = r.row; };
-    mergeOnTwoThreads(halves[0].data(), qsizetype(halves[0].size()), halves[1].data(),
-                      qsizetype(halves[1].size()), parallel, std::less<ValueRecord>(), emit, emit);
+    mergeOnTwoThreads(records[0].data(), qsizetype(records[0].size()), records[1].data(),
+                      qsizetype(records[1].size()), parallel, std::less<ValueRecord>(), emit, emit);
     return order;
 }
 

@@ -337,6 +337,59 @@ private Q_SLOTS:
     // their entries' order, texts of other scripts too, whether they are few among
     // Latin texts or most of the column. Shuffled, or rising in strides across the
     // whole table, as a sort by a column of few values leaves it.
+    // Whole numbers and dates lie on a common step and sort by their ranks on it; other
+    // values by their whole keys. Columns of each kind, and halves of other steps and
+    // ranges (the two threads' spacings joined), both ways.
+    void valueRanksEqualPlainSort_data() {
+        QTest::addColumn<ColumnType>("type");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("entries");
+        for (int entries : {3000, 45000}) {
+            for (const QString &kind : {u"whole"_s, u"halves of other steps"_s, u"far apart"_s,
+                                        u"one value"_s, u"no values"_s})
+                QTest::addRow("%s, %d", qPrintable(kind), entries)
+                    << ColumnType::Number << kind << entries;
+            QTest::addRow("dates and times, %d", entries)
+                << ColumnType::Date << u"dates and times"_s << entries;
+        }
+    }
+    void valueRanksEqualPlainSort() {
+        QFETCH(ColumnType, type);
+        QFETCH(QString, kind);
+        QFETCH(int, entries);
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        QRandomGenerator random(11);
+        Table table;
+        table.addColumn(u"Value"_s);
+        table.setColumnType(0, type);
+        for (int i = 0; i < entries; ++i) {
+            QString text;
+            const int pick = random.bounded(1000);
+            if (pick < 50) {
+                text = pick < 25 ? u"none"_s : QString(); // no value
+            } else if (kind == u"whole"_s) {
+                text = pick < 60 ? u"-0"_s : QString::number(random.bounded(-500, 500));
+            } else if (kind == u"halves of other steps"_s) {
+                // Of one binade, so that their keys lie as far apart as their values:
+                // steps of 6 in each half, the second half 3 off the first.
+                text = QString::number((1 << 20) + 6 * random.bounded(1000) +
+                                       (i < entries / 2 ? 0 : 3));
+            } else if (kind == u"far apart"_s) {
+                // Too far apart for ranks beside the entry: whole keys.
+                text = pick < 500 ? u"-9e300"_s : QString::number(random.bounded(100));
+            } else if (kind == u"one value"_s) {
+                text = u"42"_s;
+            } else if (kind == u"dates and times"_s) {
+                const QDateTime moment(QDate(1900, 1, 1).addDays(random.bounded(90000)),
+                                       QTime(random.bounded(24), random.bounded(60)));
+                text =
+                    QLocale().toString(moment, pick < 500 ? u"M/d/yyyy"_s : u"M/d/yyyy h:mm AP"_s);
+            }
+            table.addEntry(text);
+        }
+        compareBothWays(table, 0, valueOrder);
+    }
+
     void reorderedTableEqualsPlainSort_data() {
         QTest::addColumn<ColumnType>("type");
         QTest::addColumn<int>("otherScriptsInTen");
