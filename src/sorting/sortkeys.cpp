@@ -395,6 +395,10 @@ DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &patter
         const qsizetype digits = at - first;
         if (digits < part.minDigits || digits == 0)
             return Fast::NotThis;
+        // Only a format with a part the bytes cannot read holds a number twice (see
+        // compile): it goes the general way here, as it would at that part.
+        if (reading.count == int(reading.fields.size()))
+            return Fast::GeneralWay;
         reading.fields[size_t(reading.count++)] = {std::uint8_t(first), std::uint8_t(digits),
                                                    part.kind};
         if (part.kind == Pattern::Year && digits == 4) {
