@@ -284,9 +284,11 @@ qsizetype utf8SizeOfWindows1252(QByteArrayView bytes) {
 
 namespace {
 
-// Widens in[0, n) to UTF-8 at out, which has room up to outEnd and no overlap with in.
-void widenForward(const unsigned char *in, qsizetype n, unsigned char *out,
-                  const unsigned char *outEnd) {
+// Widens in[0, n) to UTF-8 at out, which has room up to outEnd and no overlap with in;
+// returns the size of the UTF-8.
+qsizetype widenForward(const unsigned char *in, qsizetype n, unsigned char *out,
+                       const unsigned char *outEnd) {
+    unsigned char *const outStart = out;
     qsizetype i = 0;
     while (i < n) {
         copyAscii(in, i, n, out, outEnd);
@@ -304,24 +306,25 @@ void widenForward(const unsigned char *in, qsizetype n, unsigned char *out,
             out[2] = f.bytes[2];
         out += f.size;
     }
+    return out - outStart;
 }
 
 } // namespace
 
 char *windows1252ToUtf8Backward(const char *src, qsizetype size, char *dstEnd) {
-    // From the last piece to the first: each piece is copied aside, then widened into
+    // From the last piece to the first: each piece is widened aside, then moved into
     // its place, which starts at or above the piece's own start, so no byte still to
-    // be read is overwritten.
+    // be read is overwritten. Widening aside tells the piece's size: no count first.
     constexpr qsizetype piece = 16 * 1024;
-    unsigned char aside[piece];
+    constexpr qsizetype room = 3 * piece; // a byte becomes three at the most
+    unsigned char aside[room];
+    const auto *in = reinterpret_cast<const unsigned char *>(src);
     auto *d = reinterpret_cast<unsigned char *>(dstEnd);
     for (qsizetype end = size; end > 0;) {
         const qsizetype start = std::max<qsizetype>(0, end - piece);
-        const qsizetype length = end - start;
-        std::memcpy(aside, src + start, size_t(length));
-        unsigned char *const pieceEnd = d;
-        d -= length + growthOf(aside, length);
-        widenForward(aside, length, d, pieceEnd);
+        const qsizetype widened = widenForward(in + start, end - start, aside, aside + room);
+        d -= widened;
+        std::memmove(d, aside, size_t(widened));
         end = start;
     }
     return reinterpret_cast<char *>(d);
