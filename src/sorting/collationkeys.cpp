@@ -76,15 +76,18 @@ public:
         const auto primary = std::uint32_t(element >> 32);
         if (primary != 0) {
             room(4);
-            m_buffer[m_size++] = std::uint8_t(primary >> 24);
-            if ((primary & 0xFFFFFFu) != 0) {
-                m_buffer[m_size++] = std::uint8_t(primary >> 16);
-                if ((primary & 0xFFFFu) != 0) {
-                    m_buffer[m_size++] = std::uint8_t(primary >> 8);
-                    if ((primary & 0xFFu) != 0)
-                        m_buffer[m_size++] = std::uint8_t(primary);
-                }
-            }
+            // Through a local pointer: a store of a byte may alias the vector itself,
+            // which would be read again after each one.
+            std::uint8_t *const out = m_buffer.data() + m_size;
+            out[0] = std::uint8_t(primary >> 24);
+            const size_t bytes = (primary & 0xFFFFFFu) == 0 ? 1
+                                 : (primary & 0xFFFFu) == 0 ? 2
+                                 : (primary & 0xFFu) == 0   ? 3
+                                                            : 4;
+            out[1] = std::uint8_t(primary >> 16);
+            out[2] = std::uint8_t(primary >> 8);
+            out[3] = std::uint8_t(primary);
+            m_size += bytes;
         }
         if (const auto secondary = std::uint16_t(element >> 16))
             m_secondaries.push_back(secondary);
