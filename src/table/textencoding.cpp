@@ -25,10 +25,6 @@ constexpr std::array<char16_t, 32> highControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-constexpr qsizetype utf8Length(char16_t ch) {
-    return ch < 0x80 ? 1 : (ch < 0x800 ? 2 : 3);
-}
-
 // Decodes one UTF-8 sequence of valid UTF-8 at p; returns its length.
 int decodeUtf8(const unsigned char *p, char32_t &ch) {
     if (p[0] < 0x80) {
