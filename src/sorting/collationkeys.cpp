@@ -20,9 +20,9 @@ namespace {
 // the next 16. The tertiary level does not count at the collator's strength.
 using Element = std::uint64_t;
 
-// A character whose elements depend on its neighbours: a text holding it has its
-// elements found as a whole.
-constexpr std::uint32_t contextual = 0xFF;
+// A character whose elements depend on its neighbours, or has too many to keep: a
+// text holding it has its elements found as a whole.
+constexpr std::uint32_t contextual = 0xF;
 constexpr char32_t lastCodePoint = 0x10FFFF;
 
 // Calls `emit` with each element of the UTF-16 text, in order. The iterator hands
@@ -122,12 +122,17 @@ private:
 
 // The elements of 256 code points from a multiple of 256. Most characters have one,
 // kept beside its count so that a look-up reads one place; the others' further
-// elements are in `more`, from the place given above the count's 8 bits.
+// elements are in `more`, from the place given above the count's 4 bits. A slot takes
+// eight bytes: the pages of the scripts with thousands of letters (Han, Hangul) are
+// read at random, and at half the size more of them stay in the processor's cache.
 struct CollationKeys::Page {
     struct Slot {
-        Element first = 0;
-        std::uint32_t countAndMore = 0; // count, or `contextual`
+        std::uint32_t primary = 0;
+        std::uint16_t secondary = 0;
+        std::uint16_t countAndMore = 0; // count, or `contextual`
+        Element first() const { return Element(primary) << 32 | Element(secondary) << 16; }
     };
+    static_assert(sizeof(Slot) == 8);
     std::array<Slot, 256> slots{};
     std::vector<Element> more;
 };
@@ -204,12 +209,12 @@ qsizetype CollationKeys::keyStart(QByteArrayView utf8, std::vector<std::uint8_t>
         const Page *known = m_pages[size_t(c) >> 8].get();
         const Page &page = known ? *known : pageOf(char32_t(c));
         const Page::Slot &slot = page.slots[size_t(c) & 0xFFu];
-        const std::uint32_t count = slot.countAndMore & 0xFFu;
+        const std::uint32_t count = slot.countAndMore & contextual;
         if (count == contextual)
             return elementKey(utf8, buffer);
         if (count != 0) {
-            key.add(slot.first);
-            const Element *more = page.more.data() + (slot.countAndMore >> 8);
+            key.add(slot.first());
+            const Element *more = page.more.data() + (slot.countAndMore >> 4);
             for (std::uint32_t k = 1; k < count; ++k)
                 key.add(more[k - 1]);
         }
@@ -334,7 +339,7 @@ const CollationKeys::Page &CollationKeys::pageOf(char32_t c) const {
                            !uset_contains(m_contextual, code);
         Page::Slot &slot = page.slots[low];
         if (!alone) {
-            slot.countAndMore = contextual;
+            slot.countAndMore = std::uint16_t(contextual);
             continue;
         }
         char16_t units[2];
@@ -343,12 +348,18 @@ const CollationKeys::Page &CollationKeys::pageOf(char32_t c) const {
         const size_t from = page.more.size();
         size_t count = 0;
         forEachElement(m_elements, units, length, [&](Element element) {
-            if (count++ == 0)
-                slot.first = element;
-            else
+            if (count++ == 0) {
+                slot.primary = std::uint32_t(element >> 32);
+                slot.secondary = std::uint16_t(element >> 16);
+            } else {
                 page.more.push_back(element);
+            }
         });
-        slot.countAndMore = count < contextual ? std::uint32_t(from << 8 | count) : contextual;
+        // The place of the further elements in 12 bits: a page's 256 characters
+        // have some hundreds of them at the most.
+        constexpr size_t places = size_t(1) << 12;
+        slot.countAndMore = count < contextual && from < places ? std::uint16_t(from << 4 | count)
+                                                                : std::uint16_t(contextual);
     }
     return page;
 }
