@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bytescan.h"
+
 #include <QByteArrayView>
 
 #include <QtGlobal>
@@ -27,8 +29,9 @@ inline std::uint64_t load(const char *at) {
 
 } // namespace fieldbytesparts
 
-// An entry's line holds its fields separated by TABs. These find them eight bytes at
-// a time, for the sorts, searches and saves that read fields of millions of lines.
+// An entry's line holds its fields separated by TABs. These find them sixteen bytes at
+// a time where the byte scanner can, else eight, for the sorts, searches and saves that
+// read fields of millions of lines.
 
 // Where field `field` of the line starts, or -1 when the line holds fewer fields.
 inline qsizetype fieldStart(QByteArrayView line, int field) {
@@ -37,6 +40,20 @@ inline qsizetype fieldStart(QByteArrayView line, int field) {
     const char *p = begin;
     const char *const end = p + line.size();
     int left = field; // TABs still to pass
+#if defined(__SSE2__)
+    const bytescan::ByteSet<1> tab({'\t'});
+    while (left > 0 && end - p >= bytescan::blockBytes) {
+        unsigned tabs = tab.blockMask(p);
+        for (; tabs && left > 1; --left)
+            tabs &= tabs - 1;
+        if (!tabs) {
+            p += bytescan::blockBytes;
+            continue;
+        }
+        p += std::countr_zero(tabs) + 1;
+        left = 0;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         while (left > 0 && end - p >= 8) {
             std::uint64_t tabs = tabsIn(load(p));
@@ -66,6 +83,13 @@ inline qsizetype fieldEnd(QByteArrayView line, qsizetype start) {
     const char *const begin = line.data();
     const char *stop = begin + start;
     const char *const end = begin + line.size();
+#if defined(__SSE2__)
+    const bytescan::ByteSet<1> tab({'\t'});
+    for (; end - stop >= bytescan::blockBytes; stop += bytescan::blockBytes) {
+        if (const unsigned tabs = tab.blockMask(stop))
+            return stop + std::countr_zero(tabs) - begin;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         while (end - stop >= 8) {
             const std::uint64_t tabs = tabsIn(load(stop));

@@ -534,8 +534,9 @@ private Q_SLOTS:
         compareBothWays(table, 0, collatorOrder);
     }
 
-    // The field finder of the sorts against the table's own, on lines of every byte.
-    void fieldBytesEqualRawField() {
+    // The field finder (blocks of bytes at a time) against a count of TABs byte by byte,
+    // on lines of every byte and length.
+    void fieldBytesEqualPlainCount() {
         QRandomGenerator random(31);
         const QByteArray bytes = QByteArrayLiteral("\t\t\x08\x09\x89\xff\x00"
                                                    "a\xc3\xa9 ");
@@ -545,16 +546,27 @@ private Q_SLOTS:
         QList<std::pair<qsizetype, qsizetype>> places;
         for (int i = 0; i < 2000; ++i) {
             const qsizetype start = arena.size();
-            for (int k = int(random.bounded(40)); k > 0; --k)
+            for (int k = int(random.bounded(80)); k > 0; --k)
                 arena.append(bytes[random.bounded(int(bytes.size()))]);
             places.append({start, arena.size() - start});
         }
         table.adoptArena(std::move(arena));
         for (const auto &[offset, length] : places)
             table.appendRawLine(offset, length);
+        const auto plainField = [](QByteArrayView line, int field) {
+            qsizetype start = 0;
+            for (int k = 0; k < field; ++k) {
+                const qsizetype tab = line.indexOf('\t', start);
+                if (tab < 0)
+                    return QByteArrayView();
+                start = tab + 1;
+            }
+            const qsizetype tab = line.indexOf('\t', start);
+            return line.sliced(start, (tab < 0 ? line.size() : tab) - start);
+        };
         for (qsizetype row = 0; row < table.entryCount(); ++row) {
             for (int field = 0; field < 30; ++field) {
-                const QByteArrayView want = table.rawField(row, field);
+                const QByteArrayView want = plainField(table.rawLine(row), field);
                 const QByteArrayView got = fieldOfLine(table.rawLine(row), field);
                 QVERIFY2(got == want && (got.isEmpty() || got.data() == want.data()),
                          qPrintable(QStringLiteral("row %1 field %2").arg(row).arg(field)));
