@@ -1,5 +1,5 @@
-// Sort keys of numbers, dates and date-times. Longer than most files: the parser of
-// the locale's date formats, built once per format, holds most of it.
+// Sort keys of dates and date-times: the locale's date formats, compiled once per
+// reader for reading bytes, and the general way. Numbers are in numberkeys.cpp.
 
 #include "sortkeys.h"
 
@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -40,15 +38,6 @@ constexpr qint64 julianDay(int year, int month, int day) {
 }
 
 static_assert(julianDay(2000, 1, 1) == 2451545 && julianDay(1582, 10, 15) == 2299161);
-
-// A text's shape, by which it is remembered: its bytes with every digit as 0.
-constexpr char shapeByte(char c) {
-    return c >= '0' && c <= '9' ? '0' : c;
-}
-
-constexpr std::uint32_t mixShape(std::uint32_t hash, char shapeByte) {
-    return hash * 131 + static_cast<unsigned char>(shapeByte);
-}
 
 constexpr int daysInMonth(int year, int month) {
     constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -122,84 +111,6 @@ std::optional<double> isoValue(const QString &text) {
 }
 
 } // namespace
-
-std::optional<double> numberValue(QStringView text, const QLocale &locale) {
-    const QStringView trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double value = locale.toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-namespace {
-
-// The value of a plain number, correctly rounded. Up to 2^53 the digits make an exact
-// double, and so does ten to a power up to 22: one division then rounds correctly.
-// Anything else goes to from_chars.
-double plainValue(const char *begin, const char *end) {
-    constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr std::uint64_t exactLimit = std::uint64_t(1) << 53;
-    const bool negative = *begin == '-';
-    std::uint64_t digits = 0;
-    int decimals = -1;
-    int count = 0;
-    for (const char *p = begin + (negative ? 1 : 0); p < end; ++p) {
-        if (*p == '.') {
-            decimals = 0;
-            continue;
-        }
-        digits = digits * 10 + std::uint64_t(*p - '0');
-        decimals += decimals >= 0 ? 1 : 0;
-        if (++count > 19)
-            break;
-    }
-    if (count <= 19 && digits <= exactLimit && decimals <= 22) {
-        const double value = decimals > 0 ? double(digits) / powers[decimals] : double(digits);
-        return negative ? -value : value;
-    }
-    double value = 0;
-    std::from_chars(begin, end, value);
-    return value;
-}
-
-} // namespace
-
-NumberReader::NumberReader(const QLocale &locale)
-    : m_locale(locale), m_plainDecimals(locale.groupSeparator() != u"."_s) {}
-
-std::optional<double> NumberReader::value(QByteArrayView utf8) const {
-    // Optional minus, digits, and where the locale allows, a point and more digits:
-    // every locale reads these as the C locale does, or not at all and then the C
-    // locale does. Longer texts take the general way.
-    constexpr qsizetype plainMaximum = 24;
-    if (!utf8.isEmpty() && utf8.size() <= plainMaximum) {
-        const char *const begin = utf8.data();
-        const char *const end = begin + utf8.size();
-        const auto digits = [end](const char *p) {
-            while (p < end && *p >= '0' && *p <= '9')
-                ++p;
-            return p;
-        };
-        const char *p = begin + (*begin == '-' ? 1 : 0);
-        const char *q = digits(p);
-        bool plain = q > p;
-        if (plain && q < end && *q == '.' && m_plainDecimals) {
-            p = q + 1;
-            q = digits(p);
-            plain = q > p;
-        }
-        if (plain && q == end)
-            return plainValue(begin, end);
-    }
-    return numberValue(textencoding::fromUtf8Text(utf8), m_locale);
-}
 
 namespace {
 
@@ -488,24 +399,20 @@ bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) {
     if (!utf8.isEmpty() && utf8.size() <= room && utf8.front() != ' ' && utf8.back() != ' ') {
         bool plainText = true;
         bool digit = false;
-        char shape[room];
-        std::uint32_t hash = std::uint32_t(utf8.size());
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            const auto c = static_cast<unsigned char>(utf8[i]);
+        for (const char ch : utf8) {
+            const auto c = static_cast<unsigned char>(ch);
             if (c < 0x20 || c >= 0x7F || c == '-') {
                 plainText = false;
                 break;
             }
             digit = digit || (c >= '0' && c <= '9');
-            shape[i] = shapeByte(utf8[i]);
-            hash = mixShape(hash, shape[i]);
         }
         if (plainText) {
             if (!digit) {
                 result.reset();
                 return true;
             }
-            return readPatterns(utf8, shape, hash, result);
+            return readPatterns(utf8, result);
         }
     }
     // Blanks as the general way sees them: no-break ones as plain, none at either end.
@@ -544,20 +451,19 @@ bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) {
         result.reset();
         return true;
     }
-    const QByteArrayView text(plain + begin, size - begin);
-    char shape[room];
-    std::uint32_t hash = std::uint32_t(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        shape[i] = shapeByte(text[i]);
-        hash = mixShape(hash, shape[i]);
-    }
-    return readPatterns(text, shape, hash, result);
+    return readPatterns(QByteArrayView(plain + begin, size - begin), result);
 }
 
-bool DateReader::readPatterns(QByteArrayView text, const char *shape, std::uint32_t hash,
-                              std::optional<double> &result) {
+bool DateReader::readPatterns(QByteArrayView text, std::optional<double> &result) {
     Shape *slot = nullptr;
+    char shape[Shape::maxLength];
     if (m_remember && !text.isEmpty() && text.size() <= Shape::maxLength) {
+        // The text's shape: its bytes with every digit as 0.
+        std::uint32_t hash = std::uint32_t(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            shape[i] = text[i] >= '0' && text[i] <= '9' ? '0' : text[i];
+            hash = hash * 131 + static_cast<unsigned char>(shape[i]);
+        }
         slot = &m_shapes[(hash ^ (hash >> 11)) % m_shapes.size()];
         if (slot->length == text.size() &&
             std::memcmp(slot->bytes, shape, size_t(text.size())) == 0) {

@@ -110,9 +110,8 @@ private:
     // The moment of the numbers `reading` found in `text`, checked.
     static Fast finish(QByteArrayView text, const Pattern &pattern, const Reading &reading,
                        double &moment);
-    // readBytes for a text with its blanks made plain and trimmed, and its shape.
-    bool readPatterns(QByteArrayView text, const char *shape, std::uint32_t hash,
-                      std::optional<double> &moment);
+    // readBytes for a text with its blanks made plain and trimmed.
+    bool readPatterns(QByteArrayView text, std::optional<double> &moment);
     bool checkFast();
 
     QLocale m_locale;
