@@ -46,6 +46,7 @@ inline constexpr qsizetype maxKeyedRow = 0x7FFFFFFF;
 enum Mark : std::uint8_t {
     NewRun = 1,  // its primary key differs from the one before
     Flagged = 2, // its key does not settle its order among equal primary keys
+    Same = 4,    // its text equals the one before (as far as the keys tell)
 };
 
 // The key of one entry. Ordered by (high, low): the primary weights of the first
@@ -161,61 +162,102 @@ inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
     return v;
 }
 
+// The marks of the positions, written once each.
+using RunMarks = BigBuffer<std::uint8_t>;
+
 // Merges two sorted halves of records: in `items` the numbers the records carry, in
 // `same` whether each equals the one before (primary key and accents alike), in
-// `marks` where runs of equal primary keys start and which records are flagged.
-inline void mergeRecords(const BigVector<TextRecord> &a, const BigVector<TextRecord> &b,
-                         bool parallel, std::vector<qsizetype> &items,
-                         std::vector<std::uint8_t> &same, std::vector<std::uint8_t> &marks) {
+// `marks` where runs of equal primary keys start and which records are flagged. The
+// halves are used up: their memory goes back as the merge reads them, so that the
+// records and the result are not held at once in full.
+inline void mergeRecords(BigVector<TextRecord> &a, BigVector<TextRecord> &b, bool parallel,
+                         std::vector<qsizetype> &items, std::vector<std::uint8_t> &same,
+                         RunMarks &marks) {
     const qsizetype total = qsizetype(a.size() + b.size());
-    freshZeros(items, size_t(total));
-    freshZeros(same, size_t(total));
-    freshZeros(marks, size_t(total));
-    const auto itemOf = [](const TextRecord &r) { return qsizetype(r.rowAndFlag & ~flaggedBit); };
+    BigBuffer<std::uint32_t> rows(static_cast<size_t>(total));
+    adviseHugePages(rows.data(), qsizetype(rows.size() * sizeof(std::uint32_t)));
+    marks = RunMarks(static_cast<size_t>(total));
+    adviseHugePages(marks.data(), total);
     const auto flagOf = [](const TextRecord &r) -> std::uint8_t {
         return (r.rowAndFlag & flaggedBit) ? Flagged : 0;
     };
-    // Notes at position `at` how its record relates to the one before it.
-    const auto relate = [&](qsizetype at, const TextRecord &before, const TextRecord &r) {
+    // How a record relates to the one before it.
+    const auto relation = [](const TextRecord &before, const TextRecord &r) -> std::uint8_t {
         if (before.high != r.high || before.low != r.low)
-            marks[size_t(at)] |= NewRun;
-        else
-            same[size_t(at)] = before.accents == r.accents;
+            return NewRun;
+        return before.accents == r.accents ? Same : 0;
     };
-    const TextRecord *frontLast = nullptr;
-    const TextRecord *backLast = nullptr;
+    // Each side gives back what it has read of the halves but the last record it took
+    // from each: the other side may still compare with that one, where the two meet.
+    constexpr qsizetype releaseEvery = (qsizetype(256) << 10) / qsizetype(sizeof(TextRecord));
+    const TextRecord *const aEnd = a.data() + a.size();
+    const TextRecord *const bEnd = b.data() + b.size();
+    const auto inA = [&](const TextRecord &r) { return &r >= a.data() && &r < aEnd; };
+    struct Side {
+        const TextRecord *last = nullptr; // the record it took last
+        const TextRecord *lastOfA = nullptr;
+        const TextRecord *lastOfB = nullptr;
+        qsizetype sinceRelease = 0;
+    };
+    Side front;
+    Side back;
+    const auto took = [&](Side &side, const TextRecord &r) {
+        side.last = &r;
+        (inA(r) ? side.lastOfA : side.lastOfB) = &r;
+        if (++side.sinceRelease < releaseEvery)
+            return false;
+        side.sinceRelease = 0;
+        return true;
+    };
     mergeOnTwoThreads(
         a.data(), qsizetype(a.size()), b.data(), qsizetype(b.size()), parallel,
         std::less<TextRecord>(),
         [&](qsizetype at, const TextRecord &r) {
-            items[size_t(at)] = itemOf(r);
-            marks[size_t(at)] |= flagOf(r);
-            if (frontLast)
-                relate(at, *frontLast, r);
-            else
-                marks[size_t(at)] |= NewRun;
-            frontLast = &r;
+            rows[size_t(at)] = r.rowAndFlag & ~flaggedBit;
+            marks[size_t(at)] = std::uint8_t(
+                flagOf(r) | (front.last ? relation(*front.last, r) : std::uint8_t(NewRun)));
+            if (took(front, r)) {
+                if (front.lastOfA)
+                    releasePages(a.data(), front.lastOfA);
+                if (front.lastOfB)
+                    releasePages(b.data(), front.lastOfB);
+            }
         },
         [&](qsizetype at, const TextRecord &r) {
-            items[size_t(at)] = itemOf(r);
-            marks[size_t(at)] |= flagOf(r);
-            if (backLast)
-                relate(at + 1, r, *backLast);
-            backLast = &r;
+            rows[size_t(at)] = r.rowAndFlag & ~flaggedBit;
+            marks[size_t(at)] = flagOf(r);
+            if (back.last)
+                marks[size_t(at + 1)] |= relation(r, *back.last);
+            if (took(back, r)) {
+                if (back.lastOfA)
+                    releasePages(back.lastOfA + 1, aEnd);
+                if (back.lastOfB)
+                    releasePages(back.lastOfB + 1, bEnd);
+            }
         });
-    if (backLast) {
+    if (back.last) {
         const qsizetype at = total / 2;
-        if (frontLast)
-            relate(at, *frontLast, *backLast);
-        else
-            marks[size_t(at)] |= NewRun;
+        marks[size_t(at)] |= front.last ? relation(*front.last, *back.last) : std::uint8_t(NewRun);
     }
+    a = {};
+    b = {};
+    freshZeros(items, size_t(total));
+    freshZeros(same, size_t(total));
+    const qsizetype mid = total / 2;
+    const auto spread = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            items[size_t(k)] = rows[size_t(k)];
+            same[size_t(k)] = (marks[size_t(k)] & Same) != 0;
+        }
+    };
+    runOnTwoThreads(
+        parallel, [&] { spread(mid, total); }, [&] { spread(0, mid); });
 }
 
 // Calls `resolve(i, j)` for each run [i, j) of [begin, end) that has more than one
 // record and a flagged one among them.
 template <typename Resolve>
-void forEachFlaggedRun(const std::vector<std::uint8_t> &marks, qsizetype begin, qsizetype end,
+void forEachFlaggedRun(const RunMarks &marks, qsizetype begin, qsizetype end,
                        const Resolve &resolve) {
     for (qsizetype i = begin; i < end;) {
         bool flagged = marks[size_t(i)] & Flagged;
@@ -232,8 +274,7 @@ void forEachFlaggedRun(const std::vector<std::uint8_t> &marks, qsizetype begin, 
 // two threads that take the pieces in turn: runs differ in cost, and halves fixed in
 // advance could leave one thread idle. `makeResolve()` gives each thread its resolve.
 template <typename MakeResolve>
-void resolveFlaggedRuns(const std::vector<std::uint8_t> &marks, bool parallel,
-                        const MakeResolve &makeResolve) {
+void resolveFlaggedRuns(const RunMarks &marks, bool parallel, const MakeResolve &makeResolve) {
     constexpr qsizetype pieces = 64;
     const qsizetype total = qsizetype(marks.size());
     std::vector<qsizetype> starts{0};

@@ -165,7 +165,7 @@ private:
         runOnTwoThreads(
             parallel, [&] { build(halves[1].value, mid, count); },
             [&] { build(halves[0].value, 0, mid); });
-        std::vector<std::uint8_t> marks;
+        RunMarks marks;
         mergeRecords(halves[0].value, halves[1].value, parallel, order, same, marks);
         halves[0].value = {};
         halves[1].value = {};
@@ -345,7 +345,7 @@ private:
     const bool m_parallel;
     std::vector<qsizetype> m_items;
     std::vector<std::uint8_t> m_same;
-    std::vector<std::uint8_t> m_marks;
+    RunMarks m_marks;
     BigVector<PendingEntry> m_pending;
     std::vector<QString> m_pendingTexts; // of m_pending, alike, where the collator has no keys
 };

@@ -7,20 +7,39 @@
 
 namespace velmora {
 
+#ifdef Q_OS_LINUX
+namespace {
+
+// The whole pages within [begin, end): the only ones advice can apply to.
+void adviseWholePages(const void *begin, const void *end, int advice) {
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(begin) + page - 1) & ~(page - 1);
+    const quintptr last = quintptr(end) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, advice);
+}
+
+} // namespace
+#endif
+
 void adviseHugePages(void *data, qsizetype size) {
 #ifdef Q_OS_LINUX
     // Only whole 2 MB pages inside the block can become huge ones.
-    constexpr quintptr huge = quintptr(2) << 20;
-    if (size < qsizetype(huge))
-        return;
-    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr begin = (quintptr(data) + page - 1) & ~(page - 1);
-    const quintptr end = (quintptr(data) + quintptr(size)) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    constexpr qsizetype huge = qsizetype(2) << 20;
+    if (size >= huge)
+        adviseWholePages(data, static_cast<char *>(data) + size, MADV_HUGEPAGE);
 #else
     Q_UNUSED(data);
     Q_UNUSED(size);
+#endif
+}
+
+void releasePages(const void *begin, const void *end) {
+#ifdef Q_OS_LINUX
+    adviseWholePages(begin, end, MADV_DONTNEED);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
 #endif
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -30,5 +31,24 @@ template <typename T> struct LargeBlockAllocator {
 
 // An array of an element or more per entry, with huge pages.
 template <typename T> using BigVector = std::vector<T, LargeBlockAllocator<T>>;
+
+// The same allocator, but a vector that grows leaves its new elements unset: a buffer
+// written once then takes memory only where, and as, it is written.
+template <typename T> struct UnsetBlockAllocator : LargeBlockAllocator<T> {
+    UnsetBlockAllocator() = default;
+    template <typename U> UnsetBlockAllocator(const UnsetBlockAllocator<U> &) {}
+    template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... Args> void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// An array of an element per entry, each written once, in any order, before it is read.
+template <typename T> using BigBuffer = std::vector<T, UnsetBlockAllocator<T>>;
+
+// Gives the system back the memory of the whole pages within [begin, end), which is
+// not to be read again: a large array read once from its ends can shrink as it goes.
+// Nothing where the system cannot.
+void releasePages(const void *begin, const void *end);
 
 } // namespace velmora
