@@ -194,7 +194,7 @@ int main(int argc, char **argv) {
         u"filter, replace-all, csv-open, csv-save, sort-stall, open-stall, save-stall, copy, "
         u"paste, delete-entries; "
         u"with --sort-kinds also sort-unique, sort-foreign, sort-moment, sort-day, sort-long, "
-        u"sort-integer, sort-twice, sort-twice-text, save-sorted."_s,
+        u"sort-integer, sort-twice, sort-twice-text, save-sorted, sort-cancel."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
     const QCommandLineOption kindsOption(

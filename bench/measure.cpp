@@ -29,6 +29,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace velmora::bench {
 
 namespace {
@@ -265,6 +269,8 @@ QString workName(Work work) {
         return u"sort-twice-text"_s;
     case Work::SaveSorted:
         return u"save-sorted"_s;
+    case Work::SortCancel:
+        return u"sort-cancel"_s;
     case Work::FindPlain:
         return u"find-plain"_s;
     case Work::FindCaseless:
@@ -298,15 +304,15 @@ QString workName(Work work) {
 }
 
 bool workFromName(const QString &name, Work &work) {
-    for (Work w :
-         {Work::Open,          Work::SortText,   Work::SortNumber,    Work::Save,
-          Work::Write,         Work::OpenWindow, Work::UndoDeleteAll, Work::UndoSort,
-          Work::RecoveryStall, Work::SortUnique, Work::SortForeign,   Work::SortMoment,
-          Work::SortDay,       Work::SortLong,   Work::SortInteger,   Work::SortTwice,
-          Work::SortTwiceText, Work::SaveSorted, Work::FindPlain,     Work::FindCaseless,
-          Work::FindAccented,  Work::FindRegex,  Work::Filter,        Work::ReplaceAll,
-          Work::CsvOpen,       Work::CsvSave,    Work::SortStall,     Work::OpenStall,
-          Work::SaveStall,     Work::Copy,       Work::Paste,         Work::DeleteEntries}) {
+    for (Work w : {Work::Open,          Work::SortText,     Work::SortNumber,    Work::Save,
+                   Work::Write,         Work::OpenWindow,   Work::UndoDeleteAll, Work::UndoSort,
+                   Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
+                   Work::SortDay,       Work::SortLong,     Work::SortInteger,   Work::SortTwice,
+                   Work::SortTwiceText, Work::SaveSorted,   Work::SortCancel,    Work::FindPlain,
+                   Work::FindCaseless,  Work::FindAccented, Work::FindRegex,     Work::Filter,
+                   Work::ReplaceAll,    Work::CsvOpen,      Work::CsvSave,       Work::SortStall,
+                   Work::OpenStall,     Work::SaveStall,    Work::Copy,          Work::Paste,
+                   Work::DeleteEntries}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -344,6 +350,8 @@ int columnsNeeded(Work work) {
     case Work::SortDay:
     case Work::SortLong:
         return int(work) - int(Work::SortUnique) + 1;
+    case Work::SortCancel:
+        return int(Work::SortLong) - int(Work::SortUnique) + 1;
     case Work::SortInteger:
     case Work::SortTwice:
         return sortKindsIntegerColumn + 1;
@@ -421,6 +429,28 @@ Measurement measure(Work work, const QString &tableFile) {
         timeSort(table, dayColumn);
         resetPeakResident();
         m.seconds = timeSort(table, 0);
+        break;
+    }
+    case Work::SortCancel: {
+        // As the progress dialog's Cancel does, from the window's thread, at points a
+        // quarter of a second apart through the sort, until it ends first: the longest
+        // wait counts.
+        const int longColumn = int(Work::SortLong) - int(Work::SortUnique);
+        for (int cancelAt = 100;; cancelAt += 250) {
+            std::atomic<bool> cancelled{false};
+            SortOutcome outcome;
+            std::thread sorting(
+                [&] { outcome = sortOutcome(table, longColumn, false, WorkStop(cancelled)); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(cancelAt));
+            timer.restart();
+            cancelled = true;
+            sorting.join();
+            if (outcome.finished)
+                break;
+            m.seconds = std::max(m.seconds, double(timer.nsecsElapsed()) / 1e9);
+        }
+        if (m.seconds < 0)
+            m.error = u"the sort ended before the first cancel"_s;
         break;
     }
     case Work::Save:

@@ -34,6 +34,7 @@ enum class Work {
     SortTwice,     // the number column, after a sort by the unique texts
     SortTwiceText, // the unique texts, after a sort by the dates
     SaveSorted,    // a save as the program does, after a sort by the unique texts
+    SortCancel,    // the longest from a Cancel in a sort of the long texts to the sort's end
     // Finding in every column of the generated table, as the find bar does:
     FindPlain,    // a plain text, case counting ("Lyon")
     FindCaseless, // the same without regard to case ("LYON")

@@ -77,6 +77,8 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
         return large ? 1.5 : 0.2;
     case Work::SaveSorted:
         return large ? 2.0 : -1;
+    case Work::SortCancel:
+        return 0.1;
     default:
         break;
     }

@@ -27,13 +27,17 @@ namespace {
 constexpr qsizetype backgroundSortMinimum = 200000;
 
 // The sort of a large table, found and prepared on other threads while the window
-// repaints. Not finished where the sort failed (out of memory) or the user cancelled it.
+// repaints. Not finished where the sort failed (out of memory) or the user cancelled it,
+// which stops it where it is.
 SortOutcome sortInBackground(const Table &table, int column, bool descending, const QString &label,
                              QWidget *window) {
     SortOutcome outcome;
-    const bool done = runInBackground(
-        window, {label + u'\n' + table.columnTitle(column)},
-        [&](const WorkProgress &) { outcome = sortOutcome(table, column, descending); });
+    std::atomic<bool> cancelled{false};
+    BackgroundWork how{label + u'\n' + table.columnTitle(column)};
+    how.cancelled = &cancelled;
+    const bool done = runInBackground(window, how, [&](const WorkProgress &) {
+        outcome = sortOutcome(table, column, descending, WorkStop(cancelled));
+    });
     if (!done)
         return {};
     return outcome;

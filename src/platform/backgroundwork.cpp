@@ -132,6 +132,8 @@ bool runInBackground(QWidget *window, const BackgroundWork &how,
     bool cancelled = false;
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
         cancelled = true;
+        if (how.cancelled)
+            how.cancelled->store(true);
         dialog.hide();
     });
     std::thread worker;

@@ -6,6 +6,7 @@
 #include "textkeys.h"
 
 #include "support/bytescan.h"
+#include "support/workstop.h"
 
 #include <QCollator>
 
@@ -25,8 +26,9 @@ namespace velmora::textsortparts {
 // the same bytes are ordered by what follows them.
 template <typename Texts> class RunResolver {
 public:
-    RunResolver(const Texts &texts, const CollationWeights &weights, const QLocale &collation)
-        : m_texts(texts), m_weights(weights), m_collator(textCollator(collation)) {}
+    RunResolver(const Texts &texts, const CollationWeights &weights, const QLocale &collation,
+                const WorkStop &stop)
+        : m_texts(texts), m_weights(weights), m_collator(textCollator(collation)), m_stop(stop) {}
 
     // Orders the texts items[0, count), whose first sixteen primary weights are the
     // same, writing whether each equals the one before into `same`.
@@ -91,12 +93,16 @@ private:
     }
 
     // Calls `use(slot)` for slots[0, count), asking for the bytes of those some way
-    // ahead meanwhile, until `use` returns false; false then.
+    // ahead meanwhile, until `use` returns false; false then. A run may hold millions
+    // of texts: the rounds look whether to stop as they go.
     template <typename Use> bool visit(const Slot *slots, qsizetype count, Use use) {
         return forEachAhead(
             count,
             [&](qsizetype k) { bytescan::prefetchBytes(slots[k].bytes.data() + m_skip, 128); },
-            [&](qsizetype k) { return use(slots[k]); });
+            [&](qsizetype k) {
+                m_stop.checkEvery(k);
+                return use(slots[k]);
+            });
     }
 
     struct RoundRecord {
@@ -363,6 +369,7 @@ private:
     const Texts &m_texts;
     const CollationWeights &m_weights;
     QCollator m_collator;
+    const WorkStop &m_stop;
     std::deque<Level> m_levels; // by depth
     std::vector<Slot> m_slots;
     std::vector<Slot> m_moved; // a round's slots before it orders them

@@ -168,7 +168,8 @@ private:
 // Number and Date columns: texts that read as no value come first, then by value;
 // equal values keep their order. Descending turns the keys around, not the entries,
 // so that equal values still keep their order.
-std::vector<qsizetype> byValue(const Table &table, int column, bool descending, ColumnType type) {
+std::vector<qsizetype> byValue(const Table &table, int column, bool descending, ColumnType type,
+                               const WorkStop &stop) {
     const qsizetype count = table.entryCount();
     const bool parallel = count >= twoThreadMinimum;
     const qsizetype mid = parallel ? count / 2 : count;
@@ -191,6 +192,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
         // so that equal values keep their entries' order through the radix sort.
         half.keys.resize(size_t(half.end - half.begin));
         const auto put = [&](qsizetype row, std::optional<double> value) {
+            stop.checkEvery(row);
             const std::uint64_t bits = orderedBits(value);
             const std::uint64_t key = descending ? ~bits : bits;
             half.keys[size_t(row - half.begin)] = key;
@@ -230,6 +232,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
     };
     runOnTwoThreads(
         parallel, [&] { keyHalf(second); }, [&] { keyHalf(first); });
+    stop.check();
 
     // Made once the keys are sorted, with huge pages before it is first touched.
     std::vector<qsizetype> order;
@@ -259,6 +262,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
         };
         runOnTwoThreads(
             parallel, [&] { sortHalf(second); }, [&] { sortHalf(first); });
+        stop.check();
         makeOrder();
         const std::uint64_t rowMask = (std::uint64_t(1) << rowBits) - 1;
         const auto emit = [&](qsizetype at, std::uint64_t r) {
@@ -286,6 +290,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
     };
     runOnTwoThreads(
         parallel, [&] { sortHalf(second, records[1]); }, [&] { sortHalf(first, records[0]); });
+    stop.check();
     makeOrder();
     const auto emit = [&](qsizetype at, const ValueRecord &r) { order[size_t(at)] = r.row; };
     mergeOnTwoThreads(records[0].data(), qsizetype(records[0].size()), records[1].data(),
@@ -295,17 +300,18 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
 
 } // namespace
 
-std::vector<qsizetype> sortPermutation(const Table &table, int column, bool descending) {
+std::vector<qsizetype> sortPermutation(const Table &table, int column, bool descending,
+                                       const WorkStop &stop) {
     if (column < 0 || column >= table.columnCount())
         return identity(table.entryCount());
     switch (table.columnType(column)) {
     case ColumnType::Number:
     case ColumnType::Date:
-        return byValue(table, column, descending, table.columnType(column));
+        return byValue(table, column, descending, table.columnType(column), stop);
     case ColumnType::Text:
         break;
     }
-    return textSortPermutation(table, column, descending);
+    return textSortPermutation(table, column, descending, stop);
 }
 
 namespace {
@@ -321,12 +327,13 @@ bool movesEntries(const std::vector<qsizetype> &order) {
 
 } // namespace
 
-SortOutcome sortOutcome(const Table &table, int column, bool descending) {
+SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop) {
     SortOutcome out;
     try {
-        const std::vector<qsizetype> order = sortPermutation(table, column, descending);
+        const std::vector<qsizetype> order = sortPermutation(table, column, descending, stop);
         if (qsizetype(order.size()) != table.entryCount())
             return out;
+        stop.check();
         if (movesEntries(order))
             out.change = TableModel::prepareOrder(table, order);
         out.finished = true;

@@ -3,6 +3,8 @@
 #include "table/table.h"
 #include "table/tablemodel.h"
 
+#include "support/workstop.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -16,8 +18,9 @@ namespace velmora {
 // - Text: locale-aware and case-insensitive, digit by digit ("10" before "9");
 // - Number and Date: texts that read as no number or date first, then by value.
 // A text the entry does not hold counts as empty. Equal keys keep their order, in
-// either direction.
-std::vector<qsizetype> sortPermutation(const Table &table, int column, bool descending);
+// either direction. Throws WorkStopped once `stop` asks.
+std::vector<qsizetype> sortPermutation(const Table &table, int column, bool descending,
+                                       const WorkStop &stop = {});
 
 // What a sort by `column` found: whether it finished (it fails short of memory), and
 // the new order made ready to put in, none when the table is in that order already.
@@ -26,7 +29,8 @@ struct SortOutcome {
     std::optional<TableModel::PreparedOrder> change;
 };
 
-// Sorts and prepares the new order. Only reads the table, so runs on any thread.
-SortOutcome sortOutcome(const Table &table, int column, bool descending);
+// Sorts and prepares the new order. Only reads the table, so runs on any thread. Not
+// finished where `stop` asked it to stop.
+SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop = {});
 
 } // namespace velmora

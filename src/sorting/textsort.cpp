@@ -34,8 +34,9 @@ using namespace textsortparts;
 // The result is ascending; equal texts keep their order.
 template <typename Texts> class TextSorter {
 public:
-    TextSorter(const Texts &texts, const QLocale &collation, const CollationWeights &weights)
-        : m_texts(texts), m_collation(collation), m_weights(weights),
+    TextSorter(const Texts &texts, const QLocale &collation, const CollationWeights &weights,
+               const WorkStop &stop)
+        : m_texts(texts), m_collation(collation), m_weights(weights), m_stop(stop),
           m_parallel(texts.size() >= twoThreadMinimum) {}
 
     void sort() {
@@ -65,6 +66,7 @@ private:
         // The records sort by their entries too, whatever order they come in; the
         // pending texts go back to their entries' order, which settles equal ones.
         m_texts.visitByPlace(begin, end, [&](qsizetype i, QByteArrayView bytes) {
+            m_stop.checkEvery(i);
             const TextKey key = makeKey(bytes, m_weights);
             if (key.pendingAt >= 0 || i > maxKeyedRow)
                 half.pending.push_back(
@@ -92,6 +94,7 @@ private:
         Half &second = shares[1].value;
         runOnTwoThreads(
             m_parallel, [&] { buildKeys(second, mid, n); }, [&] { buildKeys(first, 0, mid); });
+        m_stop.check();
         mergeRecords(first.records, second.records, m_parallel, m_items, m_same, m_marks);
         m_pending.reserve(first.pending.size() + second.pending.size());
         for (const Half *half : {&first, &second})
@@ -101,12 +104,14 @@ private:
     // Runs whose keys leave the order open get their exact order, on both threads.
     void resolveRuns() {
         resolveFlaggedRuns(m_marks, m_parallel, [&] {
-            return [&, resolver = std::make_unique<RunResolver<Texts>>(
-                           m_texts, m_weights, m_collation)](qsizetype begin, qsizetype end) {
-                forEachFlaggedRun(m_marks, begin, end, [&](qsizetype i, qsizetype j) {
-                    resolver->resolve(m_items.data() + i, m_same.data() + i, j - i);
-                });
-            };
+            return
+                [&, resolver = std::make_unique<RunResolver<Texts>>(
+                        m_texts, m_weights, m_collation, m_stop)](qsizetype begin, qsizetype end) {
+                    m_stop.check();
+                    forEachFlaggedRun(m_marks, begin, end, [&](qsizetype i, qsizetype j) {
+                        resolver->resolve(m_items.data() + i, m_same.data() + i, j - i);
+                    });
+                };
         });
         m_marks = {};
     }
@@ -157,6 +162,7 @@ private:
             std::vector<std::uint8_t> buffer;
             records.reserve(size_t(end - begin));
             texts(begin, end, [&](qsizetype i, QByteArrayView bytes) {
+                m_stop.checkEvery(i);
                 const qsizetype length = keys.keyStart(bytes, buffer, keyPrefixBytes);
                 records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i)));
             });
@@ -165,6 +171,7 @@ private:
         runOnTwoThreads(
             parallel, [&] { build(halves[1].value, mid, count); },
             [&] { build(halves[0].value, 0, mid); });
+        m_stop.check();
         RunMarks marks;
         mergeRecords(halves[0].value, halves[1].value, parallel, order, same, marks);
         halves[0].value = {};
@@ -172,6 +179,7 @@ private:
         resolveFlaggedRuns(marks, parallel, [&] {
             return [&, keys = std::make_unique<const CollationKeys>(m_collation)](qsizetype begin,
                                                                                   qsizetype end) {
+                m_stop.check();
                 forEachFlaggedRun(marks, begin, end, [&](qsizetype i, qsizetype j) {
                     orderByWholeKeys(*keys, rowOf, order.data() + i, same.data() + i, j - i);
                 });
@@ -260,6 +268,7 @@ private:
     void placePending() {
         if (m_pending.empty())
             return;
+        m_stop.check();
         QCollator collator = textCollator(m_collation);
         // The collator sets itself up on first use: once here, before two threads share it.
         collator.compare(QString(), QString());
@@ -342,6 +351,7 @@ private:
     const Texts &m_texts;
     const QLocale m_collation;
     const CollationWeights &m_weights;
+    const WorkStop &m_stop;
     const bool m_parallel;
     std::vector<qsizetype> m_items;
     std::vector<std::uint8_t> m_same;
@@ -359,13 +369,17 @@ std::uint64_t hashOf(QByteArrayView bytes) {
 class DistinctTexts {
 public:
     // Gives each entry of [begin, end) the index of its text among these, in `ids`.
-    // False once more than `cap` distinct texts turn up or `stop` is set.
+    // False once more than `cap` distinct texts turn up or `enough` is set; throws
+    // WorkStopped once `stop` asks.
     bool scan(const ColumnTexts &texts, qsizetype begin, qsizetype end, size_t cap,
-              std::uint32_t *ids, const std::atomic<bool> &stop) {
+              std::uint32_t *ids, const std::atomic<bool> &enough, const WorkStop &stop) {
         m_slots.assign(1024, 0);
         for (qsizetype row = begin; row < end; ++row) {
-            if ((row & 0xFFF) == 0 && stop.load(std::memory_order_relaxed))
-                return false;
+            if ((row & 0xFFF) == 0) {
+                stop.check();
+                if (enough.load(std::memory_order_relaxed))
+                    return false;
+            }
             const QByteArrayView bytes = texts.bytes(row);
             const std::uint64_t hash = hashOf(bytes);
             const qsizetype found = find(hash, bytes);
@@ -468,7 +482,8 @@ bool fewDistinctTexts(const ColumnTexts &texts) {
 // keeps equal texts in their order. False, with `order` untouched, where the column
 // has too many distinct texts for this to pay.
 bool sortByDistinctTexts(const Table &table, int column, bool descending, const QLocale &collation,
-                         const CollationWeights &weights, std::vector<qsizetype> &order) {
+                         const CollationWeights &weights, const WorkStop &stop,
+                         std::vector<qsizetype> &order) {
     const ColumnTexts texts(table, column);
     const qsizetype n = texts.size();
     if (n < distinctMinimum || !fewDistinctTexts(texts))
@@ -479,12 +494,12 @@ bool sortByDistinctTexts(const Table &table, int column, bool descending, const 
     const size_t cap = size_t(n / 4);
     BigVector<std::uint32_t> ids(static_cast<size_t>(n));
     DistinctTexts found[2];
-    std::atomic<bool> stop{false};
+    std::atomic<bool> enough{false};
     bool complete[2] = {true, true};
     const auto scanHalf = [&](int half, qsizetype begin, qsizetype end) {
-        complete[half] = found[half].scan(texts, begin, end, cap, ids.data(), stop);
+        complete[half] = found[half].scan(texts, begin, end, cap, ids.data(), enough, stop);
         if (!complete[half])
-            stop = true;
+            enough = true;
     };
     runOnTwoThreads(
         parallel, [&] { scanHalf(1, mid, n); }, [&] { scanHalf(0, 0, mid); });
@@ -506,7 +521,7 @@ bool sortByDistinctTexts(const Table &table, int column, bool descending, const 
 
     // Rank the distinct texts: equal texts (as the collator finds them) share a rank.
     const TextList distinct(list);
-    TextSorter<TextList> sorter(distinct, collation, weights);
+    TextSorter<TextList> sorter(distinct, collation, weights, stop);
     sorter.sort();
     std::vector<std::uint32_t> rank(list.size());
     std::uint32_t ranks = 0;
@@ -533,6 +548,7 @@ bool sortByDistinctTexts(const Table &table, int column, bool descending, const 
     };
     runOnTwoThreads(
         parallel, [&] { count(1, mid, n); }, [&] { count(0, 0, mid); });
+    stop.check();
     qsizetype next = 0;
     for (std::uint32_t r = 0; r < ranks; ++r) {
         const qsizetype first = counts[0][r];
@@ -555,14 +571,15 @@ bool sortByDistinctTexts(const Table &table, int column, bool descending, const 
 
 } // namespace
 
-std::vector<qsizetype> textSortPermutation(const Table &table, int column, bool descending) {
+std::vector<qsizetype> textSortPermutation(const Table &table, int column, bool descending,
+                                           const WorkStop &stop) {
     const QLocale collation = QLocale().collation();
     const std::shared_ptr<const CollationWeights> weights = CollationWeights::forLocale(collation);
     std::vector<qsizetype> order;
-    if (sortByDistinctTexts(table, column, descending, collation, *weights, order))
+    if (sortByDistinctTexts(table, column, descending, collation, *weights, stop, order))
         return order;
     const ColumnTexts texts(table, column);
-    TextSorter<ColumnTexts> sorter(texts, collation, *weights);
+    TextSorter<ColumnTexts> sorter(texts, collation, *weights, stop);
     sorter.sort();
     order = std::move(sorter.order());
     if (descending)

@@ -2,6 +2,8 @@
 
 #include "table/table.h"
 
+#include "support/workstop.h"
+
 #include <QtGlobal>
 
 #include <vector>
@@ -13,7 +15,9 @@ namespace velmora {
 // the result is old entry result[i]. The same order as a stable sort that compares
 // every pair with the collator, found much faster: each entry gets a short key of
 // collation weights read straight from its bytes, the keys are sorted on two
-// threads, and only texts whose keys tie or stop short go to the collator.
-std::vector<qsizetype> textSortPermutation(const Table &table, int column, bool descending);
+// threads, and only texts whose keys tie or stop short go to the collator. Throws
+// WorkStopped once `stop` asks.
+std::vector<qsizetype> textSortPermutation(const Table &table, int column, bool descending,
+                                           const WorkStop &stop = {});
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -31,6 +32,26 @@ QStringList sortedKeys(const Table &table, int column, bool descending) {
     for (qsizetype row : sortPermutation(table, column, descending))
         out.append(table.text(row, column));
     return out;
+}
+
+// Texts of the kinds that go different ways through the sorts.
+QString textOfKind(const QString &kind, int i) {
+    const quint32 mixed = quint32(i) * 2654435761u;
+    if (kind == u"unique texts")
+        return u"entry "_s + QString::number(mixed, 36);
+    if (kind == u"few texts")
+        return u"name "_s + QString::number(mixed % 40);
+    if (kind == u"other scripts") {
+        QString text;
+        for (quint32 v = mixed | 1; v; v /= 32)
+            text += QChar(char16_t(0x0430 + v % 32));
+        return text;
+    }
+    if (kind == u"whole numbers")
+        return QString::number(qint64(mixed % 100000) - 5000);
+    if (kind == u"decimals")
+        return QString::number(double(mixed % 100000) / 7.0, 'f', 3);
+    return QDate(1900, 1, 1).addDays(mixed % 40000).toString(u"M/d/yyyy"_s);
 }
 
 double msecs(QDate date, QTime time = QTime(0, 0)) {
@@ -275,6 +296,44 @@ private Q_SLOTS:
             QCOMPARE(sortPermutation(tableOf({u"x"_s}, type), 0, descending),
                      std::vector<qsizetype>{0});
         }
+    }
+
+    // A sort told to stop gives no order, on one thread and on two, whichever way it
+    // goes; one not told finishes as a sort without a stop does.
+    void stoppedSortGivesNoOrder_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<ColumnType>("type");
+        QTest::addColumn<int>("entries");
+        const std::pair<const char16_t *, ColumnType> kinds[] = {
+            {u"unique texts", ColumnType::Text},  {u"few texts", ColumnType::Text},
+            {u"other scripts", ColumnType::Text}, {u"whole numbers", ColumnType::Number},
+            {u"decimals", ColumnType::Number},    {u"dates", ColumnType::Date}};
+        for (const auto &[kind, type] : kinds) {
+            for (int entries : {300, 30000})
+                QTest::addRow("%s, %d", qPrintable(QString::fromUtf16(kind)), entries)
+                    << QString::fromUtf16(kind) << type << entries;
+        }
+    }
+    void stoppedSortGivesNoOrder() {
+        QFETCH(QString, kind);
+        QFETCH(ColumnType, type);
+        QFETCH(int, entries);
+        QStringList keys;
+        for (int i = 0; i < entries; ++i)
+            keys.append(textOfKind(kind, i));
+        const Table table = tableOf(keys, type);
+
+        std::atomic<bool> stop{true};
+        QVERIFY_THROWS_EXCEPTION(WorkStopped, sortPermutation(table, 0, false, WorkStop(stop)));
+        const SortOutcome stopped = sortOutcome(table, 0, false, WorkStop(stop));
+        QVERIFY(!stopped.finished);
+        QVERIFY(!stopped.change);
+
+        stop = false;
+        QCOMPARE(sortPermutation(table, 0, true, WorkStop(stop)), sortPermutation(table, 0, true));
+        const SortOutcome finished = sortOutcome(table, 0, true, WorkStop(stop));
+        QVERIFY(finished.finished);
+        QVERIFY(finished.change);
     }
 
     void columnOutsideTheTableKeepsTheOrder() {
