@@ -280,7 +280,8 @@ BigVector<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end)
     constexpr std::uint64_t near = 4096;
     const qsizetype count = end - begin;
     qsizetype jumps = 0;
-    for (qsizetype row = begin + 1; row < end; ++row) {
+    // Counted until they decide: after a sort nearly every entry jumps.
+    for (qsizetype row = begin + 1; row < end && jumps * 16 <= count; ++row) {
         const RowRef &above = m_rows[size_t(row - 1)];
         // Unsigned: a place before the line above counts as far.
         jumps += placeOf(m_rows[size_t(row)]) - (placeOf(above) + above.length) > near;

@@ -274,10 +274,10 @@ template <typename Visit>
 void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
     const BigVector<PlacedLine> lines = linesByPlace(begin, end);
     if (lines.empty()) {
-        for (qsizetype row = begin; row < end; ++row) {
-            prefetchAhead(row);
+        // Lines in order: the processor's own prefetch follows them, and asking for
+        // each ahead as well only took time (a tenth of a sort of other scripts).
+        for (qsizetype row = begin; row < end; ++row)
             visit(row, rawLine(row));
-        }
         return;
     }
     // A region's lines come in entry order, from anywhere in it: ask for them ahead.
