@@ -30,8 +30,9 @@ public:
                 const WorkStop &stop)
         : m_texts(texts), m_weights(weights), m_collator(textCollator(collation)), m_stop(stop) {}
 
-    // Orders the texts items[0, count), whose first sixteen primary weights are the
-    // same, writing whether each equals the one before into `same`.
+    // Orders the texts items[0, count), whose first primary weights (as many as an
+    // entry's record holds) are the same, writing whether each equals the one before
+    // into `same`. Their keys are made again from the first unit, with their accents.
     void resolve(qsizetype *items, std::uint8_t *same, qsizetype count) {
         // Each text's bytes are found once: the rounds visit them again and again, in
         // the order of their keys, which is not the order of the entries in memory.
@@ -59,7 +60,7 @@ public:
                 return true;
             });
         if (!resolveAfterStart(shared, 0, m_slots.data(), same, count))
-            resolveByKeys(1, 0, m_slots.data(), same, count);
+            resolveByKeys(0, 0, m_slots.data(), same, count);
         for (qsizetype k = 0; k < count; ++k)
             items[k] = m_slots[size_t(k)].item;
     }

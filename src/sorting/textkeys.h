@@ -1,8 +1,8 @@
 #pragma once
 
 // The keys a text sort orders by: a text's first sixteen collation units, or the first
-// twenty bytes of the collator's own key, packed so that their bytes sort as the texts
-// do; the records the radix sort moves, and the merge of two sorted halves of them.
+// bytes of the collator's own key, packed so that their bytes sort as the texts do; the
+// records the radix sort moves, and the merge of two sorted halves of them.
 // Shared by the sort's files; not for use elsewhere.
 
 #include "collationweights.h"
@@ -60,6 +60,7 @@ struct TextRecord {
     std::uint64_t low;
     std::uint32_t accents;
     std::uint32_t rowAndFlag; // the flag marks keys that do not settle the order
+    static constexpr int keyBytes = 20;
 };
 static_assert(sizeof(TextRecord) == 24);
 
@@ -81,6 +82,67 @@ inline unsigned keyByte(const TextRecord &r, int d) {
     if (d < 16)
         return unsigned(r.low >> (120 - 8 * d)) & 0xFF;
     return unsigned(r.accents >> (152 - 8 * d)) & 0xFF;
+}
+
+// The record of an entry in the sort of a whole column: the first primary weights of
+// its key, as many as fit beside the entry's number in sixteen bytes (13 for up to 16
+// million entries), read as one 128-bit number. Its order is that of the weights,
+// then of the entries, and no two are equal. Accents and texts that go on beyond
+// these weights are flagged beside the records (RecordShape::flag), for the runs of
+// equal weights to be resolved.
+struct EntryRecord {
+    std::uint64_t high;
+    std::uint64_t low; // more weights, then the entry in the lowest bits
+    static constexpr int keyBytes = 16;
+};
+static_assert(sizeof(EntryRecord) == 16);
+
+inline bool operator<(const EntryRecord &a, const EntryRecord &b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+inline unsigned keyByte(const EntryRecord &r, int d) {
+    return unsigned((d < 8 ? r.high >> (56 - 8 * d) : r.low >> (120 - 8 * d)) & 0xFF);
+}
+
+// How the entry records of one sort of `entries` entries are laid out, and the flags
+// beside them: a bit for each entry, set where its record does not settle its order
+// among equal weights. Two threads may flag entries at once where their ranges start
+// at a multiple of 64 (see flagRangeStart).
+class RecordShape {
+public:
+    explicit RecordShape(qsizetype entries)
+        : m_rowBits(std::max(1, int(std::bit_width(std::uint64_t(
+                                    std::clamp<qsizetype>(entries - 1, 0, maxKeyedRow)))))),
+          m_units(std::min(keyUnits, (128 - m_rowBits) / 8)),
+          m_unitMask(~std::uint64_t(0) << (128 - 8 * m_units)),
+          m_flags(static_cast<size_t>((std::min(entries, maxKeyedRow) + 64) / 64)) {}
+
+    int units() const { return m_units; }
+    // The record of a key's first sixteen weights (`high`, `low`), of entry `row`.
+    EntryRecord record(std::uint64_t high, std::uint64_t low, std::uint32_t row) const {
+        return {high, (low & m_unitMask) | row};
+    }
+    // Whether weights of `low` lie beyond those a record holds.
+    bool cuts(std::uint64_t low) const { return (low & ~m_unitMask) != 0; }
+    std::uint32_t rowOf(const EntryRecord &r) const { return std::uint32_t(r.low & ~m_unitMask); }
+    bool sameWeights(const EntryRecord &a, const EntryRecord &b) const {
+        return a.high == b.high && ((a.low ^ b.low) & m_unitMask) == 0;
+    }
+    void flag(qsizetype row) { m_flags[size_t(row / 64)] |= std::uint64_t(1) << (row % 64); }
+    bool flagged(std::uint32_t row) const { return (m_flags[row / 64] >> (row % 64)) & 1; }
+
+private:
+    int m_rowBits;
+    int m_units;
+    std::uint64_t m_unitMask; // the bits of `low` that hold weights
+    BigVector<std::uint64_t> m_flags;
+};
+
+// Where the second of two threads that flag entries starts: near the middle, on a word
+// of flags of its own.
+inline qsizetype flagRangeStart(qsizetype entries) {
+    return (entries / 2) & ~qsizetype(63);
 }
 
 // Puts records whose keys are all equal in order: many texts may share a whole key (a
@@ -117,7 +179,7 @@ inline void sortTiedRecords(TextRecord *records, size_t n) {
 template <typename Record, typename KeyOf = std::identity>
 void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0) {
     constexpr size_t small = 64;
-    constexpr int keyBytes = 20;
+    constexpr int keyBytes = std::remove_cvref_t<decltype(keyOf(records[0]))>::keyBytes;
     while (n > small && d < keyBytes) {
         std::array<size_t, 256> counts{};
         for (size_t i = 0; i < n; ++i)
@@ -166,42 +228,40 @@ inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
 using RunMarks = BigBuffer<std::uint8_t>;
 
 // Merges two sorted halves of records: in `items` the numbers the records carry, in
-// `same` whether each equals the one before (primary key and accents alike), in
-// `marks` where runs of equal primary keys start and which records are flagged. The
-// halves are used up: their memory goes back as the merge reads them, so that the
+// `same` whether each equals the one before (as far as the records and their flags
+// tell), in `marks` where runs of equal weights start and which records are flagged.
+// The halves are used up: their memory goes back as the merge reads them, so that the
 // records and the result are not held at once in full.
-inline void mergeRecords(BigVector<TextRecord> &a, BigVector<TextRecord> &b, bool parallel,
-                         std::vector<qsizetype> &items, std::vector<std::uint8_t> &same,
-                         RunMarks &marks) {
+inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
+                         const RecordShape &shape, bool parallel, std::vector<qsizetype> &items,
+                         std::vector<std::uint8_t> &same, RunMarks &marks) {
     const qsizetype total = qsizetype(a.size() + b.size());
     BigBuffer<std::uint32_t> rows(static_cast<size_t>(total));
     adviseHugePages(rows.data(), qsizetype(rows.size() * sizeof(std::uint32_t)));
     marks = RunMarks(static_cast<size_t>(total));
     adviseHugePages(marks.data(), total);
-    const auto flagOf = [](const TextRecord &r) -> std::uint8_t {
-        return (r.rowAndFlag & flaggedBit) ? Flagged : 0;
+    const auto flagOf = [&](std::uint32_t row) -> std::uint8_t {
+        return shape.flagged(row) ? Flagged : 0;
     };
     // How a record relates to the one before it.
-    const auto relation = [](const TextRecord &before, const TextRecord &r) -> std::uint8_t {
-        if (before.high != r.high || before.low != r.low)
-            return NewRun;
-        return before.accents == r.accents ? Same : 0;
+    const auto relation = [&](const EntryRecord &before, const EntryRecord &r) -> std::uint8_t {
+        return shape.sameWeights(before, r) ? Same : NewRun;
     };
     // Each side gives back what it has read of the halves but the last record it took
     // from each: the other side may still compare with that one, where the two meet.
-    constexpr qsizetype releaseEvery = (qsizetype(256) << 10) / qsizetype(sizeof(TextRecord));
-    const TextRecord *const aEnd = a.data() + a.size();
-    const TextRecord *const bEnd = b.data() + b.size();
-    const auto inA = [&](const TextRecord &r) { return &r >= a.data() && &r < aEnd; };
+    constexpr qsizetype releaseEvery = (qsizetype(256) << 10) / qsizetype(sizeof(EntryRecord));
+    const EntryRecord *const aEnd = a.data() + a.size();
+    const EntryRecord *const bEnd = b.data() + b.size();
+    const auto inA = [&](const EntryRecord &r) { return &r >= a.data() && &r < aEnd; };
     struct Side {
-        const TextRecord *last = nullptr; // the record it took last
-        const TextRecord *lastOfA = nullptr;
-        const TextRecord *lastOfB = nullptr;
+        const EntryRecord *last = nullptr; // the record it took last
+        const EntryRecord *lastOfA = nullptr;
+        const EntryRecord *lastOfB = nullptr;
         qsizetype sinceRelease = 0;
     };
     Side front;
     Side back;
-    const auto took = [&](Side &side, const TextRecord &r) {
+    const auto took = [&](Side &side, const EntryRecord &r) {
         side.last = &r;
         (inA(r) ? side.lastOfA : side.lastOfB) = &r;
         if (++side.sinceRelease < releaseEvery)
@@ -211,11 +271,12 @@ inline void mergeRecords(BigVector<TextRecord> &a, BigVector<TextRecord> &b, boo
     };
     mergeOnTwoThreads(
         a.data(), qsizetype(a.size()), b.data(), qsizetype(b.size()), parallel,
-        std::less<TextRecord>(),
-        [&](qsizetype at, const TextRecord &r) {
-            rows[size_t(at)] = r.rowAndFlag & ~flaggedBit;
+        std::less<EntryRecord>(),
+        [&](qsizetype at, const EntryRecord &r) {
+            const std::uint32_t row = shape.rowOf(r);
+            rows[size_t(at)] = row;
             marks[size_t(at)] = std::uint8_t(
-                flagOf(r) | (front.last ? relation(*front.last, r) : std::uint8_t(NewRun)));
+                flagOf(row) | (front.last ? relation(*front.last, r) : std::uint8_t(NewRun)));
             if (took(front, r)) {
                 if (front.lastOfA)
                     releasePages(a.data(), front.lastOfA);
@@ -223,9 +284,10 @@ inline void mergeRecords(BigVector<TextRecord> &a, BigVector<TextRecord> &b, boo
                     releasePages(b.data(), front.lastOfB);
             }
         },
-        [&](qsizetype at, const TextRecord &r) {
-            rows[size_t(at)] = r.rowAndFlag & ~flaggedBit;
-            marks[size_t(at)] = flagOf(r);
+        [&](qsizetype at, const EntryRecord &r) {
+            const std::uint32_t row = shape.rowOf(r);
+            rows[size_t(at)] = row;
+            marks[size_t(at)] = flagOf(row);
             if (back.last)
                 marks[size_t(at + 1)] |= relation(r, *back.last);
             if (took(back, r)) {
@@ -295,16 +357,16 @@ void resolveFlaggedRuns(const RunMarks &marks, bool parallel, const MakeResolve 
     runOnTwoThreads(parallel, work, work);
 }
 
-// The record of a collation key: its first twenty bytes (zeros after its end, which
-// sort first as the key's final zero does), flagged where the key goes on.
-constexpr qsizetype keyPrefixBytes = 20;
-inline TextRecord keyPrefixRecord(const std::uint8_t *key, qsizetype length, std::uint32_t index) {
-    std::uint8_t head[keyPrefixBytes] = {};
-    std::memcpy(head, key, size_t(std::min(length, keyPrefixBytes)));
-    const std::uint32_t tail = (std::uint32_t(head[16]) << 24) | (std::uint32_t(head[17]) << 16) |
-                               (std::uint32_t(head[18]) << 8) | head[19];
-    return {packBigEndian(head), packBigEndian(head + 8), tail,
-            index | (length > keyPrefixBytes ? flaggedBit : 0)};
+// The record of a collation key: its first bytes, as many as the shape's units (zeros
+// after its end, which sort first as the key's final zero does), flagged where the key
+// goes on.
+inline EntryRecord keyPrefixRecord(const std::uint8_t *key, qsizetype length, std::uint32_t index,
+                                   RecordShape &shape) {
+    std::uint8_t head[16] = {};
+    std::memcpy(head, key, size_t(std::min<qsizetype>(length, shape.units())));
+    if (length > shape.units())
+        shape.flag(index);
+    return shape.record(packBigEndian(head), packBigEndian(head + 8), index);
 }
 
 // An entry with a character the weights do not know within its first sixteen units:

@@ -37,7 +37,7 @@ public:
     TextSorter(const Texts &texts, const QLocale &collation, const CollationWeights &weights,
                const WorkStop &stop)
         : m_texts(texts), m_collation(collation), m_weights(weights), m_stop(stop),
-          m_parallel(texts.size() >= twoThreadMinimum) {}
+          m_parallel(texts.size() >= twoThreadMinimum), m_shape(texts.size()) {}
 
     void sort() {
         const auto row = [](qsizetype i) { return i; };
@@ -57,11 +57,11 @@ public:
 
 private:
     struct Half {
-        BigVector<TextRecord> records;
+        BigVector<EntryRecord> records;
         BigVector<PendingEntry> pending;
     };
 
-    void buildKeys(Half &half, qsizetype begin, qsizetype end) const {
+    void buildKeys(Half &half, qsizetype begin, qsizetype end) {
         half.records.reserve(size_t(end - begin));
         // The records sort by their entries too, whatever order they come in; the
         // pending texts go back to their entries' order, which settles equal ones.
@@ -72,8 +72,7 @@ private:
                 half.pending.push_back(
                     {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits});
             else
-                half.records.push_back({key.high, key.low, key.accents,
-                                        std::uint32_t(i) | (key.flagged ? flaggedBit : 0)});
+                addRecord(half.records, key, i);
         });
         const auto byRow = [](const PendingEntry &a, const PendingEntry &b) {
             return a.row < b.row;
@@ -83,19 +82,27 @@ private:
         radixSort(half.records.data(), half.records.size());
     }
 
+    // A record of fewer weights than the key holds, and no accents: the key's accents
+    // and its weights beyond the record leave the order among equal records open.
+    void addRecord(BigVector<EntryRecord> &records, const TextKey &key, qsizetype i) {
+        records.push_back(m_shape.record(key.high, key.low, std::uint32_t(i)));
+        if (key.flagged || key.accents != 0 || m_shape.cuts(key.low))
+            m_shape.flag(i);
+    }
+
     // Sorts the keys in two halves and merges them into m_items, noting in m_same
     // which texts equal the one before and in m_marks where runs of equal primary
     // keys start and which keys leave their run's order open.
     void sortKeys() {
         const qsizetype n = m_texts.size();
-        const qsizetype mid = m_parallel ? n / 2 : n;
+        const qsizetype mid = m_parallel ? flagRangeStart(n) : n;
         ThreadShare<Half> shares[2];
         Half &first = shares[0].value;
         Half &second = shares[1].value;
         runOnTwoThreads(
             m_parallel, [&] { buildKeys(second, mid, n); }, [&] { buildKeys(first, 0, mid); });
         m_stop.check();
-        mergeRecords(first.records, second.records, m_parallel, m_items, m_same, m_marks);
+        mergeRecords(first.records, second.records, m_shape, m_parallel, m_items, m_same, m_marks);
         m_pending.reserve(first.pending.size() + second.pending.size());
         for (const Half *half : {&first, &second})
             m_pending.insert(m_pending.end(), half->pending.begin(), half->pending.end());
@@ -144,8 +151,8 @@ private:
     }
 
     // Orders `count` texts, the i-th that of entry rowOf(i), by the collator's keys:
-    // records of their first twenty bytes radix-sorted on two threads as the weights'
-    // keys are, whole keys only where sixteen bytes tie and a key goes on. `texts`
+    // records of their first bytes radix-sorted on two threads as the weights' keys
+    // are, whole keys only where the records tie and a key goes on. `texts`
     // calls a visit(i, bytes) for each i of a range, in any order. `order` gets the
     // indexes i, `same` whether each text equals the one before. False where the
     // collator has no keys.
@@ -155,16 +162,17 @@ private:
         if (!CollationKeys(m_collation).isValid() || count > maxKeyedRow)
             return false;
         const bool parallel = count >= twoThreadMinimum;
-        const qsizetype mid = parallel ? count / 2 : count;
-        ThreadShare<BigVector<TextRecord>> halves[2];
-        const auto build = [&](BigVector<TextRecord> &records, qsizetype begin, qsizetype end) {
+        const qsizetype mid = parallel ? flagRangeStart(count) : count;
+        RecordShape shape(count);
+        ThreadShare<BigVector<EntryRecord>> halves[2];
+        const auto build = [&](BigVector<EntryRecord> &records, qsizetype begin, qsizetype end) {
             const CollationKeys keys(m_collation);
             std::vector<std::uint8_t> buffer;
             records.reserve(size_t(end - begin));
             texts(begin, end, [&](qsizetype i, QByteArrayView bytes) {
                 m_stop.checkEvery(i);
-                const qsizetype length = keys.keyStart(bytes, buffer, keyPrefixBytes);
-                records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i)));
+                const qsizetype length = keys.keyStart(bytes, buffer, shape.units());
+                records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i), shape));
             });
             radixSort(records.data(), records.size());
         };
@@ -173,7 +181,7 @@ private:
             [&] { build(halves[0].value, 0, mid); });
         m_stop.check();
         RunMarks marks;
-        mergeRecords(halves[0].value, halves[1].value, parallel, order, same, marks);
+        mergeRecords(halves[0].value, halves[1].value, shape, parallel, order, same, marks);
         halves[0].value = {};
         halves[1].value = {};
         resolveFlaggedRuns(marks, parallel, [&] {
@@ -353,6 +361,7 @@ private:
     const CollationWeights &m_weights;
     const WorkStop &m_stop;
     const bool m_parallel;
+    RecordShape m_shape;
     std::vector<qsizetype> m_items;
     std::vector<std::uint8_t> m_same;
     RunMarks m_marks;

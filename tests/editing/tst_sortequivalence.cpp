@@ -534,6 +534,40 @@ private Q_SLOTS:
         compareBothWays(table, 0, collatorOrder);
     }
 
+    // Texts alike in their first letters, up to about as many as a record holds (fewer
+    // on a larger table, whose entries take more of it), and then apart by a letter,
+    // an accent or their length, some of them equal: on one thread and on two, in a
+    // locale whose letters pair and in one that counts accents from the end.
+    void sharedFirstLettersEqualCollator_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("entries");
+        for (const QString &locale : {u"en_US"_s, u"cs_CZ"_s, u"fr_CA"_s}) {
+            for (int entries : {3000, 45000})
+                QTest::addRow("%s, %d", qPrintable(locale), entries) << locale << entries;
+        }
+    }
+    void sharedFirstLettersEqualCollator() {
+        QFETCH(QString, locale);
+        QFETCH(int, entries);
+        QLocale::setDefault(QLocale(locale));
+        const QString start = u"abcdefghijklmnopqrst"_s;
+        const QStringList ends = {u""_s,        u"a"_s,       u"b"_s, u"\u00e1"_s, u"A"_s,
+                                  u"ab"_s,      u"a\u00e9"_s, u"z"_s, u" "_s,      u"-"_s,
+                                  u"\u00e9a"_s, u"ch"_s,      u"h"_s, u"9"_s,      u"10"_s};
+        QRandomGenerator random(23);
+        Table table;
+        table.addColumn(u"Key"_s);
+        for (int i = 0; i < entries; ++i) {
+            QString text = start.left(10 + int(random.bounded(8)));
+            if (random.bounded(4) == 0)
+                text[int(random.bounded(int(text.size())))] = u'\u00e4';
+            for (int k = 0, n = int(random.bounded(3)); k < n; ++k)
+                text += ends[random.bounded(int(ends.size()))];
+            table.addEntry(text);
+        }
+        compareBothWays(table, 0, collatorOrder);
+    }
+
     // The field finder (blocks of bytes at a time) against a count of TABs byte by byte,
     // on lines of every byte and length.
     void fieldBytesEqualPlainCount() {
