@@ -330,12 +330,12 @@ bool movesEntries(const std::vector<qsizetype> &order) {
 SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop) {
     SortOutcome out;
     try {
-        const std::vector<qsizetype> order = sortPermutation(table, column, descending, stop);
+        std::vector<qsizetype> order = sortPermutation(table, column, descending, stop);
         if (qsizetype(order.size()) != table.entryCount())
             return out;
         stop.check();
         if (movesEntries(order))
-            out.change = TableModel::prepareOrder(table, order);
+            out.change = TableModel::prepareOrder(table, std::move(order));
         out.finished = true;
     } catch (const std::exception &) {
         out = {};

@@ -315,6 +315,29 @@ std::vector<std::pair<qsizetype, qsizetype>> runsOf(const std::vector<qsizetype>
 // Past this many runs a change of many entries resets the views instead.
 constexpr size_t fewRuns = 16;
 
+// Turns a permutation into its inverse where it lies, cycle by cycle, each place set
+// marked by its complement until all are: a sort of millions of entries then holds no
+// third array of their size.
+void invertInPlace(std::vector<qsizetype> &order) {
+    const qsizetype n = qsizetype(order.size());
+    for (qsizetype start = 0; start < n; ++start) {
+        if (order[size_t(start)] < 0)
+            continue; // its cycle is done
+        qsizetype at = start;
+        qsizetype entry = order[size_t(start)];
+        while (true) {
+            const qsizetype next = order[size_t(entry)];
+            order[size_t(entry)] = ~at;
+            if (entry == start)
+                break;
+            at = entry;
+            entry = next;
+        }
+    }
+    for (qsizetype &place : order)
+        place = ~place;
+}
+
 } // namespace
 
 void TableModel::removeEntries(const std::vector<qsizetype> &rows) {
@@ -471,12 +494,11 @@ void TableModel::swapEntries(Table::Entries &entries) {
 }
 
 TableModel::PreparedOrder TableModel::prepareOrder(const Table &table,
-                                                   const std::vector<qsizetype> &order) {
+                                                   std::vector<qsizetype> order) {
     PreparedOrder prepared;
     prepared.rows = table.ordered(order);
-    prepared.newPlace.resize(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        prepared.newPlace[size_t(order[i])] = qsizetype(i);
+    invertInPlace(order);
+    prepared.newPlace = std::move(order);
     return prepared;
 }
 

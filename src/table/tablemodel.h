@@ -85,8 +85,9 @@ public:
         Table::Order rows;
         std::vector<qsizetype> newPlace; // old entry e goes to newPlace[e]
     };
-    // `order`: entry i becomes old entry order[i], a permutation of the entries.
-    static PreparedOrder prepareOrder(const Table &table, const std::vector<qsizetype> &order);
+    // `order`: entry i becomes old entry order[i], a permutation of the entries. It
+    // becomes the new places.
+    static PreparedOrder prepareOrder(const Table &table, std::vector<qsizetype> order);
 
     // Puts the entries in a new order as one layout change; selections follow their
     // entries. Returns the order before.

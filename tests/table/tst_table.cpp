@@ -1,9 +1,15 @@
 #include "table/table.h"
+#include "table/tablemodel.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using velmora::Table;
+using velmora::TableModel;
 
 class TestTable : public QObject {
     Q_OBJECT
@@ -17,6 +23,8 @@ private Q_SLOTS:
     void removeColumnTakesItsTexts();
     void editsDoNotDisturbOtherEntries();
     void reorderIsAPermutation();
+    void preparedOrderKnowsNewPlaces_data();
+    void preparedOrderKnowsNewPlaces();
     void windows1252FitIsTracked();
 };
 
@@ -121,6 +129,36 @@ void TestTable::reorderIsAPermutation() {
     QCOMPARE(t.text(0, 0), u"c"_s);
     QCOMPARE(t.text(1, 0), u"a"_s);
     QCOMPARE(t.text(2, 0), u"b"_s);
+}
+
+void TestTable::preparedOrderKnowsNewPlaces_data() {
+    QTest::addColumn<std::vector<qsizetype>>("order");
+    QTest::newRow("one entry") << std::vector<qsizetype>{0};
+    QTest::newRow("as it was") << std::vector<qsizetype>{0, 1, 2, 3};
+    QTest::newRow("two swapped") << std::vector<qsizetype>{1, 0, 2};
+    QTest::newRow("one cycle") << std::vector<qsizetype>{2, 0, 1};
+    QTest::newRow("turned around") << std::vector<qsizetype>{4, 3, 2, 1, 0};
+    QTest::newRow("cycles and fixed points") << std::vector<qsizetype>{3, 1, 0, 5, 4, 2, 7, 6};
+    std::vector<qsizetype> shuffled(5000);
+    std::iota(shuffled.begin(), shuffled.end(), qsizetype(0));
+    std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
+    QTest::newRow("shuffled") << shuffled;
+}
+
+// Each old entry's new place, for selections to follow their entries, and the
+// entries in the new order.
+void TestTable::preparedOrderKnowsNewPlaces() {
+    QFETCH(std::vector<qsizetype>, order);
+    Table t;
+    for (size_t i = 0; i < order.size(); ++i)
+        t.addEntry(QString::number(i));
+    TableModel::PreparedOrder prepared = TableModel::prepareOrder(t, order);
+    QCOMPARE(prepared.newPlace.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        QCOMPARE(prepared.newPlace[size_t(order[i])], qsizetype(i));
+    t.swapOrder(prepared.rows);
+    for (size_t i = 0; i < order.size(); ++i)
+        QCOMPARE(t.text(qsizetype(i), 0), QString::number(order[i]));
 }
 
 void TestTable::windows1252FitIsTracked() {
