@@ -304,14 +304,13 @@ std::vector<qsizetype> sortPermutation(const Table &table, int column, bool desc
                                        const WorkStop &stop) {
     if (column < 0 || column >= table.columnCount())
         return identity(table.entryCount());
-    switch (table.columnType(column)) {
-    case ColumnType::Number:
-    case ColumnType::Date:
-        return byValue(table, column, descending, table.columnType(column), stop);
-    case ColumnType::Text:
-        break;
-    }
-    return textSortPermutation(table, column, descending, stop);
+    const ColumnType type = table.columnType(column);
+    std::vector<qsizetype> order = type == ColumnType::Text
+                                       ? textSortPermutation(table, column, descending, stop)
+                                       : byValue(table, column, descending, type, stop);
+    // Before the new order is put in beside the old.
+    returnFreedMemory();
+    return order;
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include "bigblocks.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -31,6 +34,12 @@ void adviseHugePages(void *data, qsizetype size) {
 #else
     Q_UNUSED(data);
     Q_UNUSED(size);
+#endif
+}
+
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
 #endif
 }
 

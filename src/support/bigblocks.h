@@ -46,6 +46,11 @@ template <typename T> struct UnsetBlockAllocator : LargeBlockAllocator<T> {
 // An array of an element per entry, each written once, in any order, before it is read.
 template <typename T> using BigBuffer = std::vector<T, UnsetBlockAllocator<T>>;
 
+// Gives the system back what the allocator holds of freed memory: the scratch a sort's
+// threads leave in their heaps, some megabytes, would stay with the process while the
+// new order is made.
+void returnFreedMemory();
+
 // Gives the system back the memory of the whole pages within [begin, end), which is
 // not to be read again: a large array read once from its ends can shrink as it goes.
 // Nothing where the system cannot.
