@@ -44,9 +44,8 @@ inline constexpr qsizetype maxKeyedRow = 0x7FFFFFFF;
 
 // What the merge of the sorted keys notes about each position.
 enum Mark : std::uint8_t {
-    NewRun = 1,  // its primary key differs from the one before
-    Flagged = 2, // its key does not settle its order among equal primary keys
-    Same = 4,    // its text equals the one before (as far as the keys tell)
+    NewRun = 1, // its primary key differs from the one before
+    Same = 2,   // its text equals the one before (as far as the keys tell)
 };
 
 // The key of one entry. Ordered by (high, low): the primary weights of the first
@@ -228,8 +227,8 @@ inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
 using RunMarks = BigBuffer<std::uint8_t>;
 
 // Merges two sorted halves of records: in `items` the numbers the records carry, in
-// `same` whether each equals the one before (as far as the records and their flags
-// tell), in `marks` where runs of equal weights start and which records are flagged.
+// `same` whether each equals the one before (as far as the records tell: flagged ones
+// are resolved later), in `marks` where runs of equal weights start.
 // The halves are used up: their memory goes back as the merge reads them, so that the
 // records and the result are not held at once in full.
 inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
@@ -240,9 +239,6 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
     adviseHugePages(rows.data(), qsizetype(rows.size() * sizeof(std::uint32_t)));
     marks = RunMarks(static_cast<size_t>(total));
     adviseHugePages(marks.data(), total);
-    const auto flagOf = [&](std::uint32_t row) -> std::uint8_t {
-        return shape.flagged(row) ? Flagged : 0;
-    };
     // How a record relates to the one before it.
     const auto relation = [&](const EntryRecord &before, const EntryRecord &r) -> std::uint8_t {
         return shape.sameWeights(before, r) ? Same : NewRun;
@@ -273,10 +269,8 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
         a.data(), qsizetype(a.size()), b.data(), qsizetype(b.size()), parallel,
         std::less<EntryRecord>(),
         [&](qsizetype at, const EntryRecord &r) {
-            const std::uint32_t row = shape.rowOf(r);
-            rows[size_t(at)] = row;
-            marks[size_t(at)] = std::uint8_t(
-                flagOf(row) | (front.last ? relation(*front.last, r) : std::uint8_t(NewRun)));
+            rows[size_t(at)] = shape.rowOf(r);
+            marks[size_t(at)] = front.last ? relation(*front.last, r) : std::uint8_t(NewRun);
             if (took(front, r)) {
                 if (front.lastOfA)
                     releasePages(a.data(), front.lastOfA);
@@ -285,9 +279,8 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
             }
         },
         [&](qsizetype at, const EntryRecord &r) {
-            const std::uint32_t row = shape.rowOf(r);
-            rows[size_t(at)] = row;
-            marks[size_t(at)] = flagOf(row);
+            rows[size_t(at)] = shape.rowOf(r);
+            marks[size_t(at)] = 0;
             if (back.last)
                 marks[size_t(at + 1)] |= relation(r, *back.last);
             if (took(back, r)) {
@@ -317,17 +310,24 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
 }
 
 // Calls `resolve(i, j)` for each run [i, j) of [begin, end) that has more than one
-// record and a flagged one among them.
-template <typename Resolve>
+// record and a flagged one among them: `flaggedAt(k)` tells whether position k's is.
+// Its flags are looked up here, for the few runs of more than one: for every record
+// in the merge they were a wait on memory each.
+template <typename FlaggedAt, typename Resolve>
 void forEachFlaggedRun(const RunMarks &marks, qsizetype begin, qsizetype end,
-                       const Resolve &resolve) {
+                       const FlaggedAt &flaggedAt, const Resolve &resolve) {
     for (qsizetype i = begin; i < end;) {
-        bool flagged = marks[size_t(i)] & Flagged;
         qsizetype j = i + 1;
-        for (; j < end && !(marks[size_t(j)] & NewRun); ++j)
-            flagged = flagged || (marks[size_t(j)] & Flagged);
-        if (flagged && j - i > 1)
-            resolve(i, j);
+        while (j < end && !(marks[size_t(j)] & NewRun))
+            ++j;
+        if (j - i > 1) {
+            for (qsizetype k = i; k < j; ++k) {
+                if (flaggedAt(k)) {
+                    resolve(i, j);
+                    break;
+                }
+            }
+        }
         i = j;
     }
 }
