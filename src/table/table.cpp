@@ -272,6 +272,14 @@ void Table::prefetchPlacedLine(const PlacedLine &line) {
     bytescan::prefetchBytes(line.data, std::min(qsizetype(line.length), wholeLine));
 }
 
+bool Table::longLines() const {
+    constexpr qint64 longLine = 128;
+    qint64 bytes = 0;
+    for (const QByteArray &arena : m_arenas)
+        bytes += arena.size();
+    return bytes > longLine * qint64(m_rows.size());
+}
+
 BigVector<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end) const {
     // Nearly in order: one entry in sixteen or fewer lies away from where the line
     // above it ends. Rising places are not enough: a sort that keeps equal values in

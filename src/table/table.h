@@ -232,6 +232,8 @@ private:
         std::uint32_t entry;
     };
     BigVector<PlacedLine> linesByPlace(qsizetype begin, qsizetype end) const;
+    // Whether the entries' lines take more than a few cache lines on average.
+    bool longLines() const;
     static void prefetchPlacedLine(const PlacedLine &line);
     RowRef storeFields(const QStringList &fields);
     QByteArrayView lineOf(const RowRef &ref) const;
@@ -274,10 +276,18 @@ template <typename Visit>
 void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
     const BigVector<PlacedLine> lines = linesByPlace(begin, end);
     if (lines.empty()) {
-        // Lines in order: the processor's own prefetch follows them, and asking for
-        // each ahead as well only took time (a tenth of a sort of other scripts).
-        for (qsizetype row = begin; row < end; ++row)
+        // Lines in order. The processor's own prefetch follows short lines, and asking
+        // for them as well only took time (a tenth of a sort of other scripts); of long
+        // lines a pass reads a field here and there, in steps it does not follow.
+        if (!longLines()) {
+            for (qsizetype row = begin; row < end; ++row)
+                visit(row, rawLine(row));
+            return;
+        }
+        for (qsizetype row = begin; row < end; ++row) {
+            prefetchAhead(row);
             visit(row, rawLine(row));
+        }
         return;
     }
     // A region's lines come in entry order, from anywhere in it: ask for them ahead.
