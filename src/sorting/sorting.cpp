@@ -334,7 +334,7 @@ SortOutcome sortOutcome(const Table &table, int column, bool descending, const W
             return out;
         stop.check();
         if (movesEntries(order))
-            out.change = TableModel::prepareOrder(table, std::move(order));
+            out.change = TableModel::prepareOrder(table, std::move(order), stop);
         out.finished = true;
     } catch (const std::exception &) {
         out = {};

@@ -8,6 +8,7 @@
 #include "collationweights.h"
 #include "support/fieldbytes.h"
 #include "support/twothreads.h"
+#include "support/workstop.h"
 
 #include "table/table.h"
 #include "table/textencoding.h"
@@ -174,9 +175,11 @@ inline void sortTiedRecords(TextRecord *records, size_t n) {
 
 // Sorts records whose keys agree on their first `d` bytes: in place, bucket by bucket
 // on the next byte (a radix sort from the first byte), the small buckets by comparison.
-// `keyOf` gives a record's TextRecord, by which it orders.
+// `keyOf` gives a record's TextRecord, by which it orders. With `stop`, looks whether
+// to stop before each bucket of the first byte that splits them.
 template <typename Record, typename KeyOf = std::identity>
-void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0) {
+void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0,
+               const WorkStop *stop = nullptr) {
     constexpr size_t small = 64;
     constexpr int keyBytes = std::remove_cvref_t<decltype(keyOf(records[0]))>::keyBytes;
     while (n > small && d < keyBytes) {
@@ -203,8 +206,11 @@ void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0) {
                     std::swap(records[next[b]], records[next[byte]++]);
             }
         }
-        for (size_t b = 0; b < 256; ++b)
+        for (size_t b = 0; b < 256; ++b) {
+            if (stop)
+                stop->check();
             radixSort(records + start[b], counts[b], keyOf, d + 1);
+        }
         return;
     }
     if constexpr (std::is_same_v<Record, TextRecord>) {

@@ -79,7 +79,7 @@ private:
         };
         if (!std::is_sorted(half.pending.begin(), half.pending.end(), byRow))
             std::sort(half.pending.begin(), half.pending.end(), byRow);
-        radixSort(half.records.data(), half.records.size());
+        radixSort(half.records.data(), half.records.size(), std::identity(), 0, &m_stop);
     }
 
     // A record of fewer weights than the key holds, and no accents: the key's accents
@@ -177,7 +177,7 @@ private:
                 const qsizetype length = keys.keyStart(bytes, buffer, shape.units());
                 records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i), shape));
             });
-            radixSort(records.data(), records.size());
+            radixSort(records.data(), records.size(), std::identity(), 0, &m_stop);
         };
         runOnTwoThreads(
             parallel, [&] { build(halves[1].value, mid, count); },

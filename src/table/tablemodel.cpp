@@ -318,14 +318,16 @@ constexpr size_t fewRuns = 16;
 // Turns a permutation into its inverse where it lies, cycle by cycle, each place set
 // marked by its complement until all are: a sort of millions of entries then holds no
 // third array of their size.
-void invertInPlace(std::vector<qsizetype> &order) {
+void invertInPlace(std::vector<qsizetype> &order, const WorkStop &stop) {
     const qsizetype n = qsizetype(order.size());
+    qsizetype steps = 0;
     for (qsizetype start = 0; start < n; ++start) {
         if (order[size_t(start)] < 0)
             continue; // its cycle is done
         qsizetype at = start;
         qsizetype entry = order[size_t(start)];
         while (true) {
+            stop.checkEvery(++steps);
             const qsizetype next = order[size_t(entry)];
             order[size_t(entry)] = ~at;
             if (entry == start)
@@ -493,11 +495,12 @@ void TableModel::swapEntries(Table::Entries &entries) {
     Q_EMIT tableChanged();
 }
 
-TableModel::PreparedOrder TableModel::prepareOrder(const Table &table,
-                                                   std::vector<qsizetype> order) {
+TableModel::PreparedOrder TableModel::prepareOrder(const Table &table, std::vector<qsizetype> order,
+                                                   const WorkStop &stop) {
     PreparedOrder prepared;
     prepared.rows = table.ordered(order);
-    invertInPlace(order);
+    stop.check();
+    invertInPlace(order, stop);
     prepared.newPlace = std::move(order);
     return prepared;
 }

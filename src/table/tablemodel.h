@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/workstop.h"
 #include "table.h"
 
 #include <QAbstractTableModel>
@@ -86,8 +87,9 @@ public:
         std::vector<qsizetype> newPlace; // old entry e goes to newPlace[e]
     };
     // `order`: entry i becomes old entry order[i], a permutation of the entries. It
-    // becomes the new places.
-    static PreparedOrder prepareOrder(const Table &table, std::vector<qsizetype> order);
+    // becomes the new places. Throws WorkStopped once `stop` asks.
+    static PreparedOrder prepareOrder(const Table &table, std::vector<qsizetype> order,
+                                      const WorkStop &stop = {});
 
     // Puts the entries in a new order as one layout change; selections follow their
     // entries. Returns the order before.
