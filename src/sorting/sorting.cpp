@@ -234,13 +234,8 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
         parallel, [&] { keyHalf(second); }, [&] { keyHalf(first); });
     stop.check();
 
-    // Made once the keys are sorted, with huge pages before it is first touched.
+    // Made once the keys are sorted.
     std::vector<qsizetype> order;
-    const auto makeOrder = [&] {
-        order.reserve(size_t(count));
-        adviseHugePages(order.data(), qsizetype(size_t(count) * sizeof(qsizetype)));
-        order.resize(size_t(count));
-    };
 
     KeySpacing spacing = first.spacing;
     spacing.join(second.spacing);
@@ -263,7 +258,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
         runOnTwoThreads(
             parallel, [&] { sortHalf(second); }, [&] { sortHalf(first); });
         stop.check();
-        makeOrder();
+        freshZeros(order, size_t(count));
         const std::uint64_t rowMask = (std::uint64_t(1) << rowBits) - 1;
         const auto emit = [&](qsizetype at, std::uint64_t r) {
             order[size_t(at)] = qsizetype(r & rowMask);
@@ -291,7 +286,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
     runOnTwoThreads(
         parallel, [&] { sortHalf(second, records[1]); }, [&] { sortHalf(first, records[0]); });
     stop.check();
-    makeOrder();
+    freshZeros(order, size_t(count));
     const auto emit = [&](qsizetype at, const ValueRecord &r) { order[size_t(at)] = r.row; };
     mergeOnTwoThreads(records[0].data(), qsizetype(records[0].size()), records[1].data(),
                       qsizetype(records[1].size()), parallel, std::less<ValueRecord>(), emit, emit);

@@ -28,15 +28,6 @@
 
 namespace velmora::textsortparts {
 
-// Makes `v` hold `n` zeros in a block of its own, given huge pages before it is first
-// touched.
-template <typename T> void freshZeros(std::vector<T> &v, size_t n) {
-    v = std::vector<T>();
-    v.reserve(n);
-    adviseHugePages(v.data(), qsizetype(n * sizeof(T)));
-    v.resize(n);
-}
-
 // Primary weights a key holds: most texts differ within their first sixteen letters.
 inline constexpr int keyUnits = 16;
 inline constexpr std::uint32_t flaggedBit = 0x80000000u;
@@ -112,9 +103,7 @@ inline unsigned keyByte(const EntryRecord &r, int d) {
 class RecordShape {
 public:
     explicit RecordShape(qsizetype entries)
-        : m_rowBits(std::max(1, int(std::bit_width(std::uint64_t(
-                                    std::clamp<qsizetype>(entries - 1, 0, maxKeyedRow)))))),
-          m_units(std::min(keyUnits, (128 - m_rowBits) / 8)),
+        : m_units(std::min(keyUnits, (128 - rowBits(entries)) / 8)),
           m_unitMask(~std::uint64_t(0) << (128 - 8 * m_units)),
           m_flags(static_cast<size_t>((std::min(entries, maxKeyedRow) + 64) / 64)) {}
 
@@ -133,7 +122,12 @@ public:
     bool flagged(std::uint32_t row) const { return (m_flags[row / 64] >> (row % 64)) & 1; }
 
 private:
-    int m_rowBits;
+    // The bits that number the entries, below the weights.
+    static int rowBits(qsizetype entries) {
+        return std::max(1, int(std::bit_width(
+                               std::uint64_t(std::clamp<qsizetype>(entries - 1, 0, maxKeyedRow)))));
+    }
+
     int m_units;
     std::uint64_t m_unitMask; // the bits of `low` that hold weights
     BigVector<std::uint64_t> m_flags;
@@ -316,19 +310,20 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
 }
 
 // Calls `resolve(i, j)` for each run [i, j) of [begin, end) that has more than one
-// record and a flagged one among them: `flaggedAt(k)` tells whether position k's is.
-// Its flags are looked up here, for the few runs of more than one: for every record
-// in the merge they were a wait on memory each.
-template <typename FlaggedAt, typename Resolve>
+// record and a flagged one among them, `items` holding the entries in their merged
+// order. The flags are looked up here, for the few runs of more than one: for every
+// record in the merge they were a wait on memory each.
+template <typename Resolve>
 void forEachFlaggedRun(const RunMarks &marks, qsizetype begin, qsizetype end,
-                       const FlaggedAt &flaggedAt, const Resolve &resolve) {
+                       const RecordShape &shape, const std::vector<qsizetype> &items,
+                       const Resolve &resolve) {
     for (qsizetype i = begin; i < end;) {
         qsizetype j = i + 1;
         while (j < end && !(marks[size_t(j)] & NewRun))
             ++j;
         if (j - i > 1) {
             for (qsizetype k = i; k < j; ++k) {
-                if (flaggedAt(k)) {
+                if (shape.flagged(std::uint32_t(items[size_t(k)]))) {
                     resolve(i, j);
                     break;
                 }

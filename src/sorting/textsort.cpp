@@ -111,17 +111,15 @@ private:
     // Runs whose keys leave the order open get their exact order, on both threads.
     void resolveRuns() {
         resolveFlaggedRuns(m_marks, m_parallel, [&] {
-            return [&, resolver = std::make_unique<RunResolver<Texts>>(
-                           m_texts, m_weights, m_collation, m_stop)](qsizetype begin,
-                                                                     qsizetype end) {
-                m_stop.check();
-                const auto flaggedAt = [&](qsizetype k) {
-                    return m_shape.flagged(std::uint32_t(m_items[size_t(k)]));
+            return
+                [&, resolver = std::make_unique<RunResolver<Texts>>(
+                        m_texts, m_weights, m_collation, m_stop)](qsizetype begin, qsizetype end) {
+                    m_stop.check();
+                    forEachFlaggedRun(
+                        m_marks, begin, end, m_shape, m_items, [&](qsizetype i, qsizetype j) {
+                            resolver->resolve(m_items.data() + i, m_same.data() + i, j - i);
+                        });
                 };
-                forEachFlaggedRun(m_marks, begin, end, flaggedAt, [&](qsizetype i, qsizetype j) {
-                    resolver->resolve(m_items.data() + i, m_same.data() + i, j - i);
-                });
-            };
         });
         m_marks = {};
     }
@@ -191,10 +189,7 @@ private:
             return [&, keys = std::make_unique<const CollationKeys>(m_collation)](qsizetype begin,
                                                                                   qsizetype end) {
                 m_stop.check();
-                const auto flaggedAt = [&](qsizetype k) {
-                    return shape.flagged(std::uint32_t(order[size_t(k)]));
-                };
-                forEachFlaggedRun(marks, begin, end, flaggedAt, [&](qsizetype i, qsizetype j) {
+                forEachFlaggedRun(marks, begin, end, shape, order, [&](qsizetype i, qsizetype j) {
                     orderByWholeKeys(*keys, rowOf, order.data() + i, same.data() + i, j - i);
                 });
             };

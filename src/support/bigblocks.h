@@ -29,6 +29,15 @@ template <typename T> struct LargeBlockAllocator {
     template <typename U> bool operator==(const LargeBlockAllocator<U> &) const { return true; }
 };
 
+// Makes `v` hold `n` zeros in a block of its own, given huge pages before it is first
+// touched.
+template <typename T> void freshZeros(std::vector<T> &v, size_t n) {
+    v = std::vector<T>();
+    v.reserve(n);
+    adviseHugePages(v.data(), qsizetype(n * sizeof(T)));
+    v.resize(n);
+}
+
 // An array of an element or more per entry, with huge pages.
 template <typename T> using BigVector = std::vector<T, LargeBlockAllocator<T>>;
 

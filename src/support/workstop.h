@@ -21,9 +21,8 @@ public:
     WorkStop() = default;
     explicit WorkStop(const std::atomic<bool> &stop) : m_stop(&stop) {}
 
-    bool requested() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
     void check() const {
-        if (requested())
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
             throw WorkStopped();
     }
     // For loops over millions: looks once every 16384 steps.

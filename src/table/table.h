@@ -232,7 +232,7 @@ private:
         std::uint32_t entry;
     };
     BigVector<PlacedLine> linesByPlace(qsizetype begin, qsizetype end) const;
-    // Whether the entries' lines take more than a few cache lines on average.
+    // Whether the entries' lines take more than two cache lines (128 bytes) on average.
     bool longLines() const;
     static void prefetchPlacedLine(const PlacedLine &line);
     RowRef storeFields(const QStringList &fields);
@@ -279,13 +279,10 @@ void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit
         // Lines in order. The processor's own prefetch follows short lines, and asking
         // for them as well only took time (a tenth of a sort of other scripts); of long
         // lines a pass reads a field here and there, in steps it does not follow.
-        if (!longLines()) {
-            for (qsizetype row = begin; row < end; ++row)
-                visit(row, rawLine(row));
-            return;
-        }
+        const bool ask = longLines();
         for (qsizetype row = begin; row < end; ++row) {
-            prefetchAhead(row);
+            if (ask)
+                prefetchAhead(row);
             visit(row, rawLine(row));
         }
         return;

@@ -332,11 +332,6 @@ private Q_SLOTS:
         compareBothWays(table, 0, collatorOrder);
     }
 
-    // After a sort the entries' bytes lie out of their order and the keys are read in
-    // the order the bytes lie in memory: equal texts and equal values must still keep
-    // their entries' order, texts of other scripts too, whether they are few among
-    // Latin texts or most of the column. Shuffled, or rising in strides across the
-    // whole table, as a sort by a column of few values leaves it.
     // Whole numbers and dates lie on a common step and sort by their ranks on it; other
     // values by their whole keys. Columns of each kind, and halves of other steps and
     // ranges (the two threads' spacings joined), both ways.
@@ -390,6 +385,11 @@ private Q_SLOTS:
         compareBothWays(table, 0, valueOrder);
     }
 
+    // After a sort the entries' bytes lie out of their order and the keys are read in
+    // the order the bytes lie in memory: equal texts and equal values must still keep
+    // their entries' order, texts of other scripts too, whether they are few among
+    // Latin texts or most of the column. Shuffled, or rising in strides across the
+    // whole table, as a sort by a column of few values leaves it.
     void reorderedTableEqualsPlainSort_data() {
         QTest::addColumn<ColumnType>("type");
         QTest::addColumn<int>("otherScriptsInTen");

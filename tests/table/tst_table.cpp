@@ -141,7 +141,8 @@ void TestTable::preparedOrderKnowsNewPlaces_data() {
     QTest::newRow("cycles and fixed points") << std::vector<qsizetype>{3, 1, 0, 5, 4, 2, 7, 6};
     std::vector<qsizetype> shuffled(5000);
     std::iota(shuffled.begin(), shuffled.end(), qsizetype(0));
-    std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
+    QRandomGenerator random(7);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
     QTest::newRow("shuffled") << shuffled;
 }
 
