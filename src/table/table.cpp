@@ -366,28 +366,41 @@ void Table::addSubItem(qsizetype row, const QString &text) {
     setFields(row, all);
 }
 
-Table::Order Table::reorder(const std::vector<qsizetype> &order) {
-    Order other = ordered(order);
+Table::Order Table::reorder(std::vector<qsizetype> order) {
+    Order other = ordered(std::move(order));
     swapOrder(other);
     return other;
 }
 
-Table::Order Table::ordered(const std::vector<qsizetype> &order) const {
+Table::Order Table::ordered(std::vector<qsizetype> order, std::uint32_t *newPlace,
+                            const WorkStop &stop) const {
     Order out;
     const qsizetype count = qsizetype(order.size());
     out.m_rows.resize(size_t(count));
     // Each reference is read from anywhere in the old order: ask for them ahead.
     const auto gather = [&](qsizetype begin, qsizetype end) {
+        constexpr qsizetype releaseEvery = (qsizetype(256) << 10) / qsizetype(sizeof(qsizetype));
+        qsizetype released = begin;
         for (qsizetype i = begin; i < end; ++i) {
             if (i + prefetchDistance < end)
                 prefetchPlace(order[size_t(i + prefetchDistance)]);
-            out.m_rows[size_t(i)] = m_rows[size_t(order[size_t(i)])];
+            const qsizetype entry = order[size_t(i)];
+            out.m_rows[size_t(i)] = m_rows[size_t(entry)];
+            if (newPlace)
+                newPlace[entry] = std::uint32_t(i);
+            if (i - released == releaseEvery) {
+                stop.check();
+                // Whole pages only: the other thread's half is never touched.
+                releasePages(order.data() + released, order.data() + i);
+                released = i;
+            }
         }
     };
     const bool parallel = count >= twoThreadMinimum;
     const qsizetype mid = parallel ? count / 2 : count;
     runOnTwoThreads(
         parallel, [&] { gather(mid, count); }, [&] { gather(0, mid); });
+    stop.check();
     return out;
 }
 

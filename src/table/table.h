@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/bigblocks.h"
+#include "support/workstop.h"
 #include "textencoding.h"
 
 #include <QByteArray>
@@ -120,10 +121,15 @@ public:
     // `order` must be a permutation of 0 .. entryCount() - 1.
     // Returns the order the entries were in before.
     class Order;
-    Order reorder(const std::vector<qsizetype> &order);
+    Order reorder(std::vector<qsizetype> order);
     // The references in that new order, leaving the table as it is: made on a worker
     // thread, so that putting the order in (swapOrder) costs the window nothing.
-    Order ordered(const std::vector<qsizetype> &order) const;
+    // The order is used up as it is read, its memory given back on the way, so that
+    // it and the new references are never held whole at once. With `newPlace`, also
+    // writes there each old entry's new place (old entry e goes to newPlace[e]).
+    // Throws WorkStopped once `stop` asks.
+    Order ordered(std::vector<qsizetype> order, std::uint32_t *newPlace = nullptr,
+                  const WorkStop &stop = {}) const;
     // Exchanges the entries' order for `order`, taken from this table with the same
     // entries: nothing is copied.
     void swapOrder(Order &order);
@@ -240,7 +246,9 @@ private:
     void noteText(const QString &text);
 
     std::vector<Column> m_columns;
-    std::vector<RowRef, LargeBlockAllocator<RowRef>> m_rows;
+    // Unset where it grows: every place is written before it is read (a read, a new
+    // order), and a block of millions of references takes memory only as it is.
+    BigBuffer<RowRef> m_rows;
     std::vector<QByteArray> m_arenas;
     TextEncoding m_encoding = TextEncoding::Windows1252;
     LineEnding m_lineEnding = LineEnding::CrLf;

@@ -7,6 +7,8 @@
 #include "commands/tablecommand.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -315,31 +317,6 @@ std::vector<std::pair<qsizetype, qsizetype>> runsOf(const std::vector<qsizetype>
 // Past this many runs a change of many entries resets the views instead.
 constexpr size_t fewRuns = 16;
 
-// Turns a permutation into its inverse where it lies, cycle by cycle, each place set
-// marked by its complement until all are: a sort of millions of entries then holds no
-// third array of their size.
-void invertInPlace(std::vector<qsizetype> &order, const WorkStop &stop) {
-    const qsizetype n = qsizetype(order.size());
-    qsizetype steps = 0;
-    for (qsizetype start = 0; start < n; ++start) {
-        if (order[size_t(start)] < 0)
-            continue; // its cycle is done
-        qsizetype at = start;
-        qsizetype entry = order[size_t(start)];
-        while (true) {
-            stop.checkEvery(++steps);
-            const qsizetype next = order[size_t(entry)];
-            order[size_t(entry)] = ~at;
-            if (entry == start)
-                break;
-            at = entry;
-            entry = next;
-        }
-    }
-    for (qsizetype &place : order)
-        place = ~place;
-}
-
 } // namespace
 
 void TableModel::removeEntries(const std::vector<qsizetype> &rows) {
@@ -498,10 +475,9 @@ void TableModel::swapEntries(Table::Entries &entries) {
 TableModel::PreparedOrder TableModel::prepareOrder(const Table &table, std::vector<qsizetype> order,
                                                    const WorkStop &stop) {
     PreparedOrder prepared;
-    prepared.rows = table.ordered(order);
-    stop.check();
-    invertInPlace(order, stop);
-    prepared.newPlace = std::move(order);
+    Q_ASSERT(order.size() <= std::numeric_limits<std::uint32_t>::max());
+    prepared.newPlace.resize(order.size());
+    prepared.rows = table.ordered(std::move(order), prepared.newPlace.data(), stop);
     return prepared;
 }
 
@@ -516,18 +492,18 @@ Table::Order TableModel::reorder(PreparedOrder &prepared) {
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     if (!before.isEmpty() || m_filtered) {
-        const std::vector<qsizetype> &newPlace = prepared.newPlace;
+        const BigBuffer<std::uint32_t> &newPlace = prepared.newPlace;
         // A filter keeps its entries, shown in their new order.
         std::vector<qsizetype> shown;
         if (m_filtered) {
             shown.reserve(m_shown.size());
             for (qsizetype entry : m_shown)
-                shown.push_back(newPlace[size_t(entry)]);
+                shown.push_back(qsizetype(newPlace[size_t(entry)]));
             std::sort(shown.begin(), shown.end());
         }
         after.reserve(before.size());
         for (const QModelIndex &old : before) {
-            const qsizetype moved = newPlace[size_t(entryAt(old.row()))];
+            const qsizetype moved = qsizetype(newPlace[size_t(entryAt(old.row()))]);
             const int row =
                 m_filtered
                     ? int(std::lower_bound(shown.begin(), shown.end(), moved) - shown.begin())

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -84,10 +85,11 @@ public:
     // it in leaves the window thread only a swap.
     struct PreparedOrder {
         Table::Order rows;
-        std::vector<qsizetype> newPlace; // old entry e goes to newPlace[e]
+        // Old entry e goes to newPlace[e]. 32 bits: the views count their rows in ints.
+        BigBuffer<std::uint32_t> newPlace;
     };
-    // `order`: entry i becomes old entry order[i], a permutation of the entries. It
-    // becomes the new places. Throws WorkStopped once `stop` asks.
+    // `order`: entry i becomes old entry order[i], a permutation of the entries; used
+    // up on the way. Throws WorkStopped once `stop` asks.
     static PreparedOrder prepareOrder(const Table &table, std::vector<qsizetype> order,
                                       const WorkStop &stop = {});
 

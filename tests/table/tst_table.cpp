@@ -139,11 +139,14 @@ void TestTable::preparedOrderKnowsNewPlaces_data() {
     QTest::newRow("one cycle") << std::vector<qsizetype>{2, 0, 1};
     QTest::newRow("turned around") << std::vector<qsizetype>{4, 3, 2, 1, 0};
     QTest::newRow("cycles and fixed points") << std::vector<qsizetype>{3, 1, 0, 5, 4, 2, 7, 6};
-    std::vector<qsizetype> shuffled(5000);
-    std::iota(shuffled.begin(), shuffled.end(), qsizetype(0));
-    QRandomGenerator random(7);
-    std::shuffle(shuffled.begin(), shuffled.end(), random);
-    QTest::newRow("shuffled") << shuffled;
+    // Enough entries for two threads, each giving back the order's memory as it reads it.
+    for (const qsizetype count : {qsizetype(5000), qsizetype(300000)}) {
+        std::vector<qsizetype> shuffled(static_cast<size_t>(count));
+        std::iota(shuffled.begin(), shuffled.end(), qsizetype(0));
+        QRandomGenerator random(7);
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        QTest::addRow("%lld shuffled", qlonglong(count)) << shuffled;
+    }
 }
 
 // Each old entry's new place, for selections to follow their entries, and the
@@ -156,7 +159,7 @@ void TestTable::preparedOrderKnowsNewPlaces() {
     TableModel::PreparedOrder prepared = TableModel::prepareOrder(t, order);
     QCOMPARE(prepared.newPlace.size(), order.size());
     for (size_t i = 0; i < order.size(); ++i)
-        QCOMPARE(prepared.newPlace[size_t(order[i])], qsizetype(i));
+        QCOMPARE(qsizetype(prepared.newPlace[size_t(order[i])]), qsizetype(i));
     t.swapOrder(prepared.rows);
     for (size_t i = 0; i < order.size(); ++i)
         QCOMPARE(t.text(qsizetype(i), 0), QString::number(order[i]));
