@@ -167,6 +167,30 @@ inline void sortTiedRecords(TextRecord *records, size_t n) {
     }
 }
 
+// The bits in which two keys differ, word by word of their bytes.
+inline std::array<std::uint64_t, 3> keyDifference(const TextRecord &a, const TextRecord &b) {
+    return {a.high ^ b.high, a.low ^ b.low, std::uint64_t(a.accents ^ b.accents) << 32};
+}
+inline std::array<std::uint64_t, 3> keyDifference(const EntryRecord &a, const EntryRecord &b) {
+    return {a.high ^ b.high, a.low ^ b.low, 0};
+}
+
+// The first key byte in which some of records[0, n) differ, or 24 where none does.
+template <typename Record, typename KeyOf>
+int firstSplittingByte(const Record *records, size_t n, const KeyOf &keyOf) {
+    std::array<std::uint64_t, 3> any{};
+    for (size_t i = 1; i < n; ++i) {
+        const std::array<std::uint64_t, 3> d = keyDifference(keyOf(records[i]), keyOf(records[0]));
+        for (size_t w = 0; w < any.size(); ++w)
+            any[w] |= d[w];
+    }
+    for (size_t w = 0; w < any.size(); ++w) {
+        if (any[w] != 0)
+            return int(8 * w) + std::countl_zero(any[w]) / 8;
+    }
+    return 24;
+}
+
 // Sorts records whose keys agree on their first `d` bytes: in place, bucket by bucket
 // on the next byte (a radix sort from the first byte), the small buckets by comparison.
 // `keyOf` gives a record's TextRecord, by which it orders. With `stop`, looks whether
@@ -181,7 +205,9 @@ void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0,
         for (size_t i = 0; i < n; ++i)
             ++counts[keyByte(keyOf(records[i]), d)];
         if (counts[keyByte(keyOf(records[0]), d)] == n) {
-            ++d; // all share this byte
+            // All share this byte, and often more (a word, a start many texts have):
+            // one pass finds the next byte that splits them.
+            d = std::max(d + 1, std::min(keyBytes, firstSplittingByte(records, n, keyOf)));
             continue;
         }
         std::array<size_t, 256> next;
