@@ -43,6 +43,15 @@ void returnFreedMemory() {
 #endif
 }
 
+void populatePages(void *begin, qsizetype size) {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    adviseWholePages(begin, static_cast<char *>(begin) + size, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(size);
+#endif
+}
+
 void releasePages(const void *begin, const void *end) {
 #ifdef Q_OS_LINUX
     adviseWholePages(begin, end, MADV_DONTNEED);

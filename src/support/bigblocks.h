@@ -60,6 +60,12 @@ template <typename T> using BigBuffer = std::vector<T, UnsetBlockAllocator<T>>;
 // new order is made.
 void returnFreedMemory();
 
+// Gives the whole pages within [begin, begin + size) memory of their own now, leaving
+// what they hold as it is: the first touch of fresh memory is slow, and a thread of its
+// own can take that over from the one that fills the block. Nothing where the system
+// cannot.
+void populatePages(void *begin, qsizetype size);
+
 // Gives the system back the memory of the whole pages within [begin, end), which is
 // not to be read again: a large array read once from its ends can shrink as it goes.
 // Nothing where the system cannot.

@@ -1,6 +1,7 @@
 #include "tablefile.h"
 #include "tablefileparts.h"
 
+#include "support/bigblocks.h"
 #include "support/bytescan.h"
 #include "support/twothreads.h"
 
@@ -333,6 +334,44 @@ FileResult parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
 
 namespace {
 
+// Gives a big block that is filled from its front memory from its back, on a thread of
+// its own, until the two meet: the system's first touch of each fresh page took most of
+// the time of reading a big file, all of it on the reading thread.
+class BackFiller {
+public:
+    BackFiller(char *block, qsizetype size) {
+        constexpr qsizetype worthIt = qsizetype(64) << 20;
+        if (size < worthIt)
+            return;
+        try {
+            m_thread = std::thread([this, block, size] {
+                constexpr qsizetype step = qsizetype(8) << 20;
+                for (qsizetype end = size; !m_stop && end - step > m_readTo; end -= step)
+                    populatePages(block + end - step, step);
+            });
+        } catch (const std::system_error &) {
+            // The reading thread touches it all, as it would anyway.
+        }
+    }
+    ~BackFiller() { stop(); }
+    BackFiller(const BackFiller &) = delete;
+    BackFiller &operator=(const BackFiller &) = delete;
+
+    // How far the front is filled.
+    void readTo(qsizetype at) { m_readTo = at; }
+    // Waits for the thread to leave the block alone.
+    void stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qsizetype> m_readTo{0};
+    std::thread m_thread;
+};
+
 // Reads the device to its end into `bytes`; gives the failure's description, or an
 // empty text once the end is reached. `size` is what the device is expected to hold.
 FileResult readAll(QIODevice &device, qint64 size, QByteArray &bytes,
@@ -342,11 +381,14 @@ FileResult readAll(QIODevice &device, qint64 size, QByteArray &bytes,
     const qsizetype expected = qsizetype(std::max<qint64>(size, 0));
     bytes.reserve(expected + expected / 8);
     adviseHugePages(bytes.data(), bytes.capacity());
+    BackFiller backFiller(bytes.data(), expected);
     while (true) {
         const qsizetype before = bytes.size();
         // Read the size the file had, then small pieces in case it grew meanwhile.
         const qint64 chunk = progress ? watchedReadChunk : readChunk;
         const qint64 want = before < size ? std::min(chunk, size - before) : (1 << 16);
+        if (before + want > bytes.capacity())
+            backFiller.stop(); // the block moves
         bytes.resize(before + qsizetype(want));
         const qint64 got = device.read(bytes.data() + before, want);
         if (got < 0) {
@@ -355,6 +397,7 @@ FileResult readAll(QIODevice &device, qint64 size, QByteArray &bytes,
             return FileResult::failure(error.isEmpty() ? reason::deviceIo.toString() : error);
         }
         bytes.resize(before + qsizetype(got));
+        backFiller.readTo(bytes.size());
         if (progress && size > 0)
             progress(std::min<qint64>(bytes.size(), size), 2 * size);
         if (got == 0)

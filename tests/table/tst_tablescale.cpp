@@ -112,6 +112,7 @@ private Q_SLOTS:
     void failedReadKeepsCompleteLines_data();
     void failedReadKeepsCompleteLines();
     void fileIsClosedAfterRead();
+    void bigFileReadsWhole();
 };
 
 void TestTableScale::roundTripAfterReorderAndEdit_data() {
@@ -343,6 +344,29 @@ void TestTableScale::fileIsClosedAfterRead() {
     QVERIFY(tablefile::save(table, path).ok);
     QCOMPARE(openCount(), 0);
 #endif
+}
+
+// A file big enough that a second thread gives the block its memory from the back
+// while the front is read: every byte arrives, in its place, at either end.
+void TestTableScale::bigFileReadsWhole() {
+    QByteArray original;
+    constexpr qsizetype bytes = qsizetype(80) << 20;
+    original.reserve(bytes + 64);
+    for (qsizetype line = 0; original.size() < bytes; ++line)
+        original += QByteArray::number(line) + "\tentry " + QByteArray::number(line * 7) + "\t\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"big.vmd"_s);
+    QVERIFY(writeBytes(path, original));
+    Table table;
+    const velmora::FileResult opened = tablefile::read(path, table);
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    // The first line names the columns.
+    QCOMPARE(table.rawLine(0), QByteArrayView("1\tentry 7\t"));
+    const qsizetype last = table.entryCount();
+    QCOMPARE(table.rawLine(last - 1), QByteArrayView(QByteArray::number(last) + "\tentry " +
+                                                     QByteArray::number(last * 7) + "\t"));
+    QVERIFY2(firstDifference(tablefile::toBytes(table), original).isEmpty(),
+             qPrintable(firstDifference(tablefile::toBytes(table), original)));
 }
 
 QTEST_APPLESS_MAIN(TestTableScale)
