@@ -32,6 +32,15 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// Writes `bytes` to a file in `dir` and reads that into `table`.
+velmora::FileResult readThroughFile(const QTemporaryDir &dir, const QByteArray &bytes,
+                                    Table &table) {
+    const QString path = dir.filePath(u"large.vmd"_s);
+    if (!writeBytes(path, bytes))
+        return velmora::FileResult::failure(u"the file could not be written"_s);
+    return tablefile::read(path, table);
+}
+
 // Says where two large byte arrays first differ, instead of printing them.
 QString firstDifference(const QByteArray &got, const QByteArray &want) {
     const qsizetype n = std::min(got.size(), want.size());
@@ -137,11 +146,8 @@ void TestTableScale::roundTripAfterReorderAndEdit() {
     shape.encoding = encoding;
     const QByteArray original = benchdata::tableBytes(shape);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"large.vmd"_s);
-    QVERIFY(writeBytes(path, original));
-
     Table table;
-    const velmora::FileResult opened = tablefile::read(path, table);
+    const velmora::FileResult opened = readThroughFile(dir, original, table);
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QCOMPARE(table.columnCount(), shape.columns);
     QCOMPARE(table.entryCount(), scaleEntries);
@@ -355,10 +361,8 @@ void TestTableScale::bigFileReadsWhole() {
     for (qsizetype line = 0; original.size() < bytes; ++line)
         original += QByteArray::number(line) + "\tentry " + QByteArray::number(line * 7) + "\t\r\n";
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"big.vmd"_s);
-    QVERIFY(writeBytes(path, original));
     Table table;
-    const velmora::FileResult opened = tablefile::read(path, table);
+    const velmora::FileResult opened = readThroughFile(dir, original, table);
     QVERIFY2(opened.ok, qPrintable(opened.error));
     // The first line names the columns.
     QCOMPARE(table.rawLine(0), QByteArrayView("1\tentry 7\t"));
