@@ -341,6 +341,11 @@ bool ensureCsvCopy(const QString &file, QString &error) {
     return done.ok;
 }
 
+// The column a sort of the column kinds reads: they come in the order of their works.
+int sortKindColumn(Work work) {
+    return int(work) - int(Work::SortUnique);
+}
+
 // The columns a work reads: the sorts of the column kinds go by their place.
 int columnsNeeded(Work work) {
     switch (work) {
@@ -349,14 +354,14 @@ int columnsNeeded(Work work) {
     case Work::SortMoment:
     case Work::SortDay:
     case Work::SortLong:
-        return int(work) - int(Work::SortUnique) + 1;
+        return sortKindColumn(work) + 1;
     case Work::SortCancel:
-        return int(Work::SortLong) - int(Work::SortUnique) + 1;
+        return sortKindColumn(Work::SortLong) + 1;
     case Work::SortInteger:
     case Work::SortTwice:
         return sortKindsIntegerColumn + 1;
     case Work::SortTwiceText:
-        return int(Work::SortDay) - int(Work::SortUnique) + 1;
+        return sortKindColumn(Work::SortDay) + 1;
     default:
         return 0;
     }
@@ -405,8 +410,7 @@ Measurement measure(Work work, const QString &tableFile) {
     case Work::SortMoment:
     case Work::SortDay:
     case Work::SortLong: {
-        // The columns of the sort kinds, in the order of these works.
-        const int column = int(work) - int(Work::SortUnique);
+        const int column = sortKindColumn(work);
         if (work == Work::SortMoment || work == Work::SortDay)
             table.setColumnType(column, ColumnType::Date);
         m.seconds = timeSort(table, column);
@@ -424,7 +428,7 @@ Measurement measure(Work work, const QString &tableFile) {
         break;
     case Work::SortTwiceText: {
         // Untimed: the sort by the dates leaves the texts out of their order.
-        const int dayColumn = int(Work::SortDay) - int(Work::SortUnique);
+        const int dayColumn = sortKindColumn(Work::SortDay);
         table.setColumnType(dayColumn, ColumnType::Date);
         timeSort(table, dayColumn);
         resetPeakResident();
@@ -435,7 +439,7 @@ Measurement measure(Work work, const QString &tableFile) {
         // As the progress dialog's Cancel does, from the window's thread, at points a
         // quarter of a second apart through the sort, until it ends first: the longest
         // wait counts.
-        const int longColumn = int(Work::SortLong) - int(Work::SortUnique);
+        const int longColumn = sortKindColumn(Work::SortLong);
         for (int cancelAt = 100;; cancelAt += 250) {
             std::atomic<bool> cancelled{false};
             SortOutcome outcome;

@@ -175,7 +175,8 @@ inline std::array<std::uint64_t, 3> keyDifference(const EntryRecord &a, const En
     return {a.high ^ b.high, a.low ^ b.low, 0};
 }
 
-// The first key byte in which some of records[0, n) differ, or 24 where none does.
+// The first key byte in which some of records[0, n) differ, or one past every byte
+// where none does.
 template <typename Record, typename KeyOf>
 int firstSplittingByte(const Record *records, size_t n, const KeyOf &keyOf) {
     std::array<std::uint64_t, 3> any{};
@@ -188,7 +189,7 @@ int firstSplittingByte(const Record *records, size_t n, const KeyOf &keyOf) {
         if (any[w] != 0)
             return int(8 * w) + std::countl_zero(any[w]) / 8;
     }
-    return 24;
+    return int(8 * any.size());
 }
 
 // Sorts records whose keys agree on their first `d` bytes: in place, bucket by bucket
@@ -271,7 +272,7 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
     };
     // Each side gives back what it has read of the halves but the last record it took
     // from each: the other side may still compare with that one, where the two meet.
-    constexpr qsizetype releaseEvery = (qsizetype(256) << 10) / qsizetype(sizeof(EntryRecord));
+    constexpr qsizetype releaseEvery = releaseStepBytes / qsizetype(sizeof(EntryRecord));
     const EntryRecord *const aEnd = a.data() + a.size();
     const EntryRecord *const bEnd = b.data() + b.size();
     const auto inA = [&](const EntryRecord &r) { return &r >= a.data() && &r < aEnd; };

@@ -71,4 +71,8 @@ void populatePages(void *begin, qsizetype size);
 // Nothing where the system cannot.
 void releasePages(const void *begin, const void *end);
 
+// How much of such an array is read between two releases: each release is a call to
+// the system, and what it waits for is held meanwhile.
+inline constexpr qsizetype releaseStepBytes = qsizetype(256) << 10;
+
 } // namespace velmora

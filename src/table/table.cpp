@@ -379,7 +379,7 @@ Table::Order Table::ordered(std::vector<qsizetype> order, std::uint32_t *newPlac
     out.m_rows.resize(size_t(count));
     // Each reference is read from anywhere in the old order: ask for them ahead.
     const auto gather = [&](qsizetype begin, qsizetype end) {
-        constexpr qsizetype releaseEvery = (qsizetype(256) << 10) / qsizetype(sizeof(qsizetype));
+        constexpr qsizetype releaseEvery = releaseStepBytes / qsizetype(sizeof(qsizetype));
         qsizetype released = begin;
         for (qsizetype i = begin; i < end; ++i) {
             if (i + prefetchDistance < end)

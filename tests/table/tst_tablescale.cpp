@@ -57,6 +57,11 @@ QString firstDifference(const QByteArray &got, const QByteArray &want) {
              QString::fromLatin1(want.mid(std::max<qsizetype>(0, i - 20), 40).toPercentEncoding()));
 }
 
+// Where the bytes a save of `table` writes first differ from `want`; empty where nowhere.
+QString savedDifference(const Table &table, const QByteArray &want) {
+    return firstDifference(tablefile::toBytes(table), want);
+}
+
 // The lines of a table file by the plain rules: a line ends at CR LF or a CR alone
 // (at LF in a file whose first line end is an LF); blank lines hold no entry.
 QList<QByteArray> plainLines(QByteArrayView bytes) {
@@ -152,8 +157,8 @@ void TestTableScale::roundTripAfterReorderAndEdit() {
     QCOMPARE(table.columnCount(), shape.columns);
     QCOMPARE(table.entryCount(), scaleEntries);
     QCOMPARE(table.encoding(), encoding);
-    QVERIFY2(firstDifference(tablefile::toBytes(table), original).isEmpty(),
-             qPrintable(firstDifference(tablefile::toBytes(table), original)));
+    const QString readDifference = savedDifference(table, original);
+    QVERIFY2(readDifference.isEmpty(), qPrintable(readDifference));
 
     // What the file must hold afterwards, from its own lines, decoded and encoded anew.
     const qsizetype mark = encoding == TextEncoding::Utf8WithBom ? 3 : 0;
@@ -201,8 +206,8 @@ void TestTableScale::roundTripAfterReorderAndEdit() {
     const velmora::FileResult saved = tablefile::save(table, savedPath);
     QVERIFY2(saved.ok, qPrintable(saved.error));
     const QByteArray savedBytes = fileBytes(savedPath);
-    QVERIFY2(firstDifference(savedBytes, expected).isEmpty(),
-             qPrintable(firstDifference(savedBytes, expected)));
+    const QString fileDifference = firstDifference(savedBytes, expected);
+    QVERIFY2(fileDifference.isEmpty(), qPrintable(fileDifference));
 
     Table reopened;
     const velmora::FileResult again = tablefile::read(savedPath, reopened);
@@ -211,8 +216,8 @@ void TestTableScale::roundTripAfterReorderAndEdit() {
     QCOMPARE(reopened.text(editedRow, 3), edit);
     QCOMPARE(reopened.text(scaleEntries - 1, 0), edit);
     QCOMPARE(reopened.fields(editedRow + 1), table.fields(editedRow + 1));
-    QVERIFY2(firstDifference(tablefile::toBytes(reopened), expected).isEmpty(),
-             qPrintable(firstDifference(tablefile::toBytes(reopened), expected)));
+    const QString reopenedDifference = savedDifference(reopened, expected);
+    QVERIFY2(reopenedDifference.isEmpty(), qPrintable(reopenedDifference));
 }
 
 void TestTableScale::readerAgreesWithPlainLines_data() {
@@ -323,7 +328,7 @@ void TestTableScale::failedReadKeepsCompleteLines() {
     if (table.entryCount() > 0) {
         QCOMPARE(table.rawLine(table.entryCount() - 1).toByteArray(),
                  textencoding::decode(lines.last(), TextEncoding::Windows1252).toUtf8());
-        QVERIFY(firstDifference(tablefile::toBytes(table), read.first(lastEnd + 1)).isEmpty());
+        QVERIFY(savedDifference(table, read.first(lastEnd + 1)).isEmpty());
     }
 }
 
@@ -369,8 +374,8 @@ void TestTableScale::bigFileReadsWhole() {
     const qsizetype last = table.entryCount();
     QCOMPARE(table.rawLine(last - 1), QByteArrayView(QByteArray::number(last) + "\tentry " +
                                                      QByteArray::number(last * 7) + "\t"));
-    QVERIFY2(firstDifference(tablefile::toBytes(table), original).isEmpty(),
-             qPrintable(firstDifference(tablefile::toBytes(table), original)));
+    const QString difference = savedDifference(table, original);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_APPLESS_MAIN(TestTableScale)
