@@ -117,13 +117,14 @@ private:
     // runs a round leaves open can still be read while later rounds order them.
     struct Level {
         std::vector<RoundRecord> records;
-        std::vector<TextKey> next; // each text's key of the next round, by its slot
+        // Each text's key of the next round: by its slot as the round makes them, then
+        // in the round's order.
+        std::vector<TextKey> next;
     };
 
     // The keys of the next round that a round made along with its own, for a run of
-    // its records: text k's is keys[records[k].slot].
+    // its texts, in their order.
     struct GivenKeys {
-        const RoundRecord *records = nullptr;
         const TextKey *keys = nullptr;
     };
 
@@ -168,7 +169,7 @@ private:
         bool keyed = true;
         if (given.keys) {
             for (qsizetype k = 0; k < count && keyed; ++k)
-                keyed = add(given.keys[given.records[k].slot], slots[k].item);
+                keyed = add(given.keys[k], slots[k].item);
         } else {
             keyed = visit(slots, count, [&](const Slot &slot) {
                 if (!twoRounds)
@@ -184,14 +185,29 @@ private:
         }
         radixSort(records.data(), records.size(),
                   [](const RoundRecord &r) -> const TextRecord & { return r.key; });
+        // The slots, and the next round's keys, go in the round's order. They are read
+        // in no order: what is read some way ahead is asked for meanwhile.
         m_moved.assign(slots, slots + count);
+        if (twoRounds)
+            m_movedNext.resize(size_t(count));
+        constexpr qsizetype ahead = 16;
         for (qsizetype k = 0; k < count; ++k) {
+            if (k + ahead < count) {
+                const std::uint32_t later = records[size_t(k + ahead)].slot;
+                bytescan::prefetchBytes(reinterpret_cast<const char *>(&m_moved[later]), 1);
+                if (twoRounds)
+                    bytescan::prefetchBytes(reinterpret_cast<const char *>(&level.next[later]), 1);
+            }
             const TextRecord &r = records[size_t(k)].key;
             slots[k] = m_moved[records[size_t(k)].slot];
+            if (twoRounds)
+                m_movedNext[size_t(k)] = level.next[records[size_t(k)].slot];
             const TextRecord *before = k > 0 ? &records[size_t(k - 1)].key : nullptr;
             same[k] = before && before->high == r.high && before->low == r.low &&
                       before->accents == r.accents;
         }
+        if (twoRounds)
+            level.next.swap(m_movedNext);
         for (qsizetype begin = 0; begin < count;) {
             const TextRecord &first = records[size_t(begin)].key;
             bool flagged = false;
@@ -206,8 +222,7 @@ private:
             if (flagged && end - begin > 1) {
                 if (goesOn) {
                     const GivenKeys keys =
-                        twoRounds ? GivenKeys{records.data() + begin, level.next.data()}
-                                  : GivenKeys{};
+                        twoRounds ? GivenKeys{level.next.data() + begin} : GivenKeys{};
                     resolveFrom(round + 1, depth + 1, slots + begin, same + begin, end - begin,
                                 keys);
                 } else {
@@ -373,7 +388,8 @@ private:
     const WorkStop &m_stop;
     std::deque<Level> m_levels; // by depth
     std::vector<Slot> m_slots;
-    std::vector<Slot> m_moved; // a round's slots before it orders them
+    std::vector<Slot> m_moved;        // a round's slots before it orders them
+    std::vector<TextKey> m_movedNext; // and its next keys
     std::vector<Entry> m_entries;
     std::vector<std::uint8_t> m_pool;
     qsizetype m_shared = 0; // see sharedUnits

@@ -1,11 +1,13 @@
 #pragma once
 
 // The keys a text sort orders by: a text's first sixteen collation units, or the first
-// bytes of the collator's own key, packed so that their bytes sort as the texts do; the
-// records the radix sort moves, and the merge of two sorted halves of them.
+// bytes of the collator's own key, packed so that their bytes sort as the texts do
+// (their records are in textrecords.h), and the merge of two sorted halves of them.
 // Shared by the sort's files; not for use elsewhere.
 
 #include "collationweights.h"
+#include "textrecords.h"
+
 #include "support/fieldbytes.h"
 #include "support/twothreads.h"
 #include "support/workstop.h"
@@ -28,220 +30,11 @@
 
 namespace velmora::textsortparts {
 
-// Primary weights a key holds: most texts differ within their first sixteen letters.
-inline constexpr int keyUnits = 16;
-inline constexpr std::uint32_t flaggedBit = 0x80000000u;
-// Entries beyond this (there is no room for their number in a key) go the slow way.
-inline constexpr qsizetype maxKeyedRow = 0x7FFFFFFF;
-
 // What the merge of the sorted keys notes about each position.
 enum Mark : std::uint8_t {
     NewRun = 1, // its primary key differs from the one before
     Same = 2,   // its text equals the one before (as far as the keys tell)
 };
-
-// The key of one entry. Ordered by (high, low): the primary weights of the first
-// sixteen units, zero after the text's end; then `accents`: up to two units with an
-// accent, as (255 - position, secondary weight), the first in the upper half, where
-// positions count from where the collator starts comparing accents (the text's start,
-// or its end in Canadian French). An accent nearer that start sorts later, as a text
-// with the plain letter there is less.
-struct TextRecord {
-    std::uint64_t high;
-    std::uint64_t low;
-    std::uint32_t accents;
-    std::uint32_t rowAndFlag; // the flag marks keys that do not settle the order
-    static constexpr int keyBytes = 20;
-};
-static_assert(sizeof(TextRecord) == 24);
-
-inline bool operator<(const TextRecord &a, const TextRecord &b) {
-    if (a.high != b.high)
-        return a.high < b.high;
-    if (a.low != b.low)
-        return a.low < b.low;
-    if (a.accents != b.accents)
-        return a.accents < b.accents;
-    return a.rowAndFlag < b.rowAndFlag;
-}
-
-// Byte `d` of a record's key, from the first: 0 to 7 in `high`, 8 to 15 in `low`,
-// 16 to 19 in `accents`.
-inline unsigned keyByte(const TextRecord &r, int d) {
-    if (d < 8)
-        return unsigned(r.high >> (56 - 8 * d)) & 0xFF;
-    if (d < 16)
-        return unsigned(r.low >> (120 - 8 * d)) & 0xFF;
-    return unsigned(r.accents >> (152 - 8 * d)) & 0xFF;
-}
-
-// The record of an entry in the sort of a whole column: the first primary weights of
-// its key, as many as fit beside the entry's number in sixteen bytes (13 for up to 16
-// million entries), read as one 128-bit number. Its order is that of the weights,
-// then of the entries, and no two are equal. Accents and texts that go on beyond
-// these weights are flagged beside the records (RecordShape::flag), for the runs of
-// equal weights to be resolved.
-struct EntryRecord {
-    std::uint64_t high;
-    std::uint64_t low; // more weights, then the entry in the lowest bits
-    static constexpr int keyBytes = 16;
-};
-static_assert(sizeof(EntryRecord) == 16);
-
-inline bool operator<(const EntryRecord &a, const EntryRecord &b) {
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
-}
-
-inline unsigned keyByte(const EntryRecord &r, int d) {
-    return unsigned((d < 8 ? r.high >> (56 - 8 * d) : r.low >> (120 - 8 * d)) & 0xFF);
-}
-
-// How the entry records of one sort of `entries` entries are laid out, and the flags
-// beside them: a bit for each entry, set where its record does not settle its order
-// among equal weights. Two threads may flag entries at once where their ranges start
-// at a multiple of 64 (see flagRangeStart).
-class RecordShape {
-public:
-    explicit RecordShape(qsizetype entries)
-        : m_units(std::min(keyUnits, (128 - rowBits(entries)) / 8)),
-          m_unitMask(~std::uint64_t(0) << (128 - 8 * m_units)),
-          m_flags(static_cast<size_t>((std::min(entries, maxKeyedRow) + 64) / 64)) {}
-
-    int units() const { return m_units; }
-    // The record of a key's first sixteen weights (`high`, `low`), of entry `row`.
-    EntryRecord record(std::uint64_t high, std::uint64_t low, std::uint32_t row) const {
-        return {high, (low & m_unitMask) | row};
-    }
-    // Whether weights of `low` lie beyond those a record holds.
-    bool cuts(std::uint64_t low) const { return (low & ~m_unitMask) != 0; }
-    std::uint32_t rowOf(const EntryRecord &r) const { return std::uint32_t(r.low & ~m_unitMask); }
-    bool sameWeights(const EntryRecord &a, const EntryRecord &b) const {
-        return a.high == b.high && ((a.low ^ b.low) & m_unitMask) == 0;
-    }
-    void flag(qsizetype row) { m_flags[size_t(row / 64)] |= std::uint64_t(1) << (row % 64); }
-    bool flagged(std::uint32_t row) const { return (m_flags[row / 64] >> (row % 64)) & 1; }
-
-private:
-    // The bits that number the entries, below the weights.
-    static int rowBits(qsizetype entries) {
-        return std::max(1, int(std::bit_width(
-                               std::uint64_t(std::clamp<qsizetype>(entries - 1, 0, maxKeyedRow)))));
-    }
-
-    int m_units;
-    std::uint64_t m_unitMask; // the bits of `low` that hold weights
-    BigVector<std::uint64_t> m_flags;
-};
-
-// Where the second of two threads that flag entries starts: near the middle, on a word
-// of flags of its own.
-inline qsizetype flagRangeStart(qsizetype entries) {
-    return (entries / 2) & ~qsizetype(63);
-}
-
-// Puts records whose keys are all equal in order: many texts may share a whole key (a
-// long shared start), and then only their entries differ. Where these lie close
-// together they go in order through a bitmap of the entries they span.
-inline void sortTiedRecords(TextRecord *records, size_t n) {
-    std::uint32_t first = ~std::uint32_t(0);
-    std::uint32_t last = 0;
-    for (size_t i = 0; i < n; ++i) {
-        first = std::min(first, records[i].rowAndFlag);
-        last = std::max(last, records[i].rowAndFlag);
-    }
-    const size_t span = size_t(last - first) + 1;
-    if (span / 64 > 4 * n) {
-        std::sort(records, records + n);
-        return;
-    }
-    std::vector<std::uint64_t> bits((span + 63) / 64);
-    for (size_t i = 0; i < n; ++i) {
-        const std::uint32_t at = records[i].rowAndFlag - first;
-        bits[at / 64] |= std::uint64_t(1) << (at % 64);
-    }
-    size_t next = 0;
-    for (size_t word = 0; word < bits.size(); ++word) {
-        for (std::uint64_t b = bits[word]; b; b &= b - 1)
-            records[next++].rowAndFlag =
-                first + std::uint32_t(word * 64 + size_t(std::countr_zero(b)));
-    }
-}
-
-// The bits in which two keys differ, word by word of their bytes.
-inline std::array<std::uint64_t, 3> keyDifference(const TextRecord &a, const TextRecord &b) {
-    return {a.high ^ b.high, a.low ^ b.low, std::uint64_t(a.accents ^ b.accents) << 32};
-}
-inline std::array<std::uint64_t, 3> keyDifference(const EntryRecord &a, const EntryRecord &b) {
-    return {a.high ^ b.high, a.low ^ b.low, 0};
-}
-
-// The first key byte in which some of records[0, n) differ, or one past every byte
-// where none does.
-template <typename Record, typename KeyOf>
-int firstSplittingByte(const Record *records, size_t n, const KeyOf &keyOf) {
-    std::array<std::uint64_t, 3> any{};
-    for (size_t i = 1; i < n; ++i) {
-        const std::array<std::uint64_t, 3> d = keyDifference(keyOf(records[i]), keyOf(records[0]));
-        for (size_t w = 0; w < any.size(); ++w)
-            any[w] |= d[w];
-    }
-    for (size_t w = 0; w < any.size(); ++w) {
-        if (any[w] != 0)
-            return int(8 * w) + std::countl_zero(any[w]) / 8;
-    }
-    return int(8 * any.size());
-}
-
-// Sorts records whose keys agree on their first `d` bytes: in place, bucket by bucket
-// on the next byte (a radix sort from the first byte), the small buckets by comparison.
-// `keyOf` gives a record's TextRecord, by which it orders. With `stop`, looks whether
-// to stop before each bucket of the first byte that splits them.
-template <typename Record, typename KeyOf = std::identity>
-void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0,
-               const WorkStop *stop = nullptr) {
-    constexpr size_t small = 64;
-    constexpr int keyBytes = std::remove_cvref_t<decltype(keyOf(records[0]))>::keyBytes;
-    while (n > small && d < keyBytes) {
-        std::array<size_t, 256> counts{};
-        for (size_t i = 0; i < n; ++i)
-            ++counts[keyByte(keyOf(records[i]), d)];
-        if (counts[keyByte(keyOf(records[0]), d)] == n) {
-            // All share this byte, and often more (a word, a start many texts have):
-            // one pass finds the next byte that splits them.
-            d = std::max(d + 1, std::min(keyBytes, firstSplittingByte(records, n, keyOf)));
-            continue;
-        }
-        std::array<size_t, 256> next;
-        std::array<size_t, 257> start;
-        start[0] = 0;
-        for (size_t b = 0; b < 256; ++b)
-            start[b + 1] = start[b] + counts[b];
-        std::copy(start.begin(), start.end() - 1, next.begin());
-        // Every record swaps into the bucket of its byte, once.
-        for (size_t b = 0; b < 256; ++b) {
-            while (next[b] < start[b + 1]) {
-                const unsigned byte = keyByte(keyOf(records[next[b]]), d);
-                if (byte == b)
-                    ++next[b];
-                else
-                    std::swap(records[next[b]], records[next[byte]++]);
-            }
-        }
-        for (size_t b = 0; b < 256; ++b) {
-            if (stop)
-                stop->check();
-            radixSort(records + start[b], counts[b], keyOf, d + 1);
-        }
-        return;
-    }
-    if constexpr (std::is_same_v<Record, TextRecord>) {
-        if (d == keyBytes) {
-            sortTiedRecords(records, n);
-            return;
-        }
-    }
-    std::sort(records, records + n);
-}
 
 inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
     std::uint64_t v = 0;

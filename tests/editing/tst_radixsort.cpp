@@ -1,0 +1,103 @@
+// The radix sort of the text sorts' records against a plain sort of the same records:
+// on both sides of the size where buckets stop being sorted in place and go through a
+// spare array, with keys that split at once, keys that share long starts, and keys
+// that tie whole.
+#include "sorting/textrecords.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+using namespace velmora;
+using namespace velmora::textsortparts;
+
+namespace {
+
+enum class Keys {
+    Random,       // the first bytes split them
+    SharedStarts, // sixteen groups share all but their last key bytes
+    FewDistinct,  // a handful of keys, many times each
+};
+
+// A key's two words: random ones, those of one of sixteen groups with the last three
+// bytes of `low` random, or those of one of four groups.
+std::pair<std::uint64_t, std::uint64_t> makeKey(Keys keys, std::mt19937_64 &random) {
+    static const auto groups = [] {
+        std::mt19937_64 seed(5);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> out(16);
+        for (auto &[high, low] : out) {
+            high = seed();
+            low = seed() & ~std::uint64_t(0xFFFFFF);
+        }
+        return out;
+    }();
+    switch (keys) {
+    case Keys::Random:
+        return {random(), random()};
+    case Keys::SharedStarts: {
+        const auto [high, low] = groups[random() % groups.size()];
+        return {high, low | (random() & 0xFFFFFF)};
+    }
+    case Keys::FewDistinct:
+        return groups[random() % 4];
+    }
+    return {};
+}
+
+template <typename Record> void checkSorted(std::vector<Record> records) {
+    std::vector<Record> expected = records;
+    std::sort(expected.begin(), expected.end());
+    radixSort(records.data(), records.size());
+    QVERIFY(std::equal(records.begin(), records.end(), expected.begin(), expected.end(),
+                       [](const Record &a, const Record &b) { return !(a < b) && !(b < a); }));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Keys)
+
+class TestRadixSort : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recordsEqualPlainSort_data() {
+        QTest::addColumn<Keys>("keys");
+        QTest::addColumn<qsizetype>("count");
+        constexpr qsizetype entrySpare = qsizetype(spareRecordBytes / sizeof(EntryRecord));
+        constexpr qsizetype textSpare = qsizetype(spareRecordBytes / sizeof(TextRecord));
+        const struct {
+            const char *name;
+            Keys keys;
+        } kinds[] = {{"random", Keys::Random},
+                     {"shared starts", Keys::SharedStarts},
+                     {"few distinct", Keys::FewDistinct}};
+        for (const auto &kind : kinds) {
+            for (const qsizetype count :
+                 {qsizetype(65), qsizetype(5000), textSpare + 1, entrySpare, 2 * entrySpare + 3})
+                QTest::addRow("%s, %lld", kind.name, qlonglong(count)) << kind.keys << count;
+        }
+    }
+    void recordsEqualPlainSort() {
+        QFETCH(Keys, keys);
+        QFETCH(qsizetype, count);
+        std::mt19937_64 random(11);
+        const RecordShape shape(count);
+        std::vector<EntryRecord> entries;
+        std::vector<TextRecord> texts;
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto [high, low] = makeKey(keys, random);
+            entries.push_back(shape.record(high, low, std::uint32_t(i)));
+            texts.push_back({high, low, std::uint32_t(random() % 3), std::uint32_t(i)});
+        }
+        // Out of the order of their entries, which break their ties.
+        std::shuffle(entries.begin(), entries.end(), random);
+        std::shuffle(texts.begin(), texts.end(), random);
+        checkSorted(std::move(entries));
+        checkSorted(std::move(texts));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestRadixSort)
+#include "tst_radixsort.moc"
