@@ -523,6 +523,11 @@ CollationWeights::CollationWeights(const QCollator &collator) {
         else
             m_extraWeights[size_t(w.index - m_latin1.size())] = w;
     }
+    for (size_t ch = 0; ch < 0x80; ++ch) {
+        const CharWeights &w = m_latin1[ch];
+        if (w.count == 1 && w.units[0].secondary == 1 && !w.endsPair)
+            m_plainAscii[ch] = w.units[0].primary;
+    }
 }
 
 const CharWeights &CollationWeights::beyondLatin1(char32_t ch) const {

@@ -54,6 +54,9 @@ public:
         return ch < m_latin1.size() ? m_latin1[ch] : beyondLatin1(ch);
     }
     const CharWeights &ofAscii(unsigned char ch) const { return m_latin1[ch]; }
+    // The primary weight of a byte that is an ASCII character of one plain unit, which
+    // never ends a pair; 0 for any other byte.
+    std::uint8_t plainAscii(unsigned char byte) const { return m_plainAscii[byte]; }
     const CharWeights &unknown() const { return m_unknown; }
     // Whether the known characters of these indexes, one after the other, make a pair
     // the collator reads as one letter.
@@ -72,6 +75,7 @@ private:
     const CharWeights &beyondLatin1(char32_t ch) const;
 
     std::array<CharWeights, 256> m_latin1{};
+    std::array<std::uint8_t, 256> m_plainAscii{};
     // The characters Windows-1252 holds beyond Latin-1, sorted, with their weights.
     std::array<char32_t, 32> m_extraChars{};
     std::array<CharWeights, 32> m_extraWeights{};
@@ -91,6 +95,22 @@ public:
           m_weights(weights) {}
 
     bool atEnd() const { return m_p >= m_end; }
+
+    // Reads plain ASCII characters (see plainAscii), up to `most` of them, while the text
+    // has them, calling put(weight) for each; the common letters go the short way.
+    // Returns how many it read.
+    template <typename Put> Q_ALWAYS_INLINE int takePlain(int most, const Put &put) {
+        int taken = 0;
+        for (; taken < most && m_p < m_end; ++taken, ++m_p) {
+            const std::uint8_t weight = m_weights.plainAscii(*m_p);
+            if (weight == 0)
+                break;
+            put(weight);
+        }
+        if (taken > 0)
+            m_previous = m_weights.ofAscii(m_p[-1]).index;
+        return taken;
+    }
 
     Q_ALWAYS_INLINE const CharWeights &next() {
         const CharWeights &w = *m_p < 0x80 ? m_weights.ofAscii(*m_p++) : m_weights.of(decode());

@@ -235,6 +235,17 @@ std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWei
     int settled = 0;   // windows before this one have their keys
     WeightedChars chars(bytes, weights);
     while (!chars.atEnd()) {
+        // Plain letters while no window can settle: one unit each, no accent.
+        const int taken = chars.takePlain(lastOf(settled) - units, [&](std::uint8_t weight) {
+            if (units >= first)
+                put(units - first, weight);
+            ++units;
+        });
+        if (taken > 0) {
+            lastStart = units - 1;
+            if (chars.atEnd())
+                break;
+        }
         const CharWeights &w = chars.next();
         if (w.count == 0) {
             // An unknown character may combine with the one before it (o and a
