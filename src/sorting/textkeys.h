@@ -131,12 +131,40 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
 
 // Calls `resolve(i, j)` for each run [i, j) of [begin, end) that has more than one
 // record and a flagged one among them, `items` holding the entries in their merged
-// order. The flags are looked up here, for the few runs of more than one: for every
-// record in the merge they were a wait on memory each.
-template <typename Resolve>
+// order, texts.bytes(rowOf(items[k])) their texts. The flags are looked up here, for
+// the few runs of more than one: for every record in the merge they were a wait on
+// memory each. A small run is resolved some runs after it is found: its texts lie
+// anywhere, and are asked for meanwhile, first where they are, then what they hold.
+template <typename Texts, typename RowOf, typename Resolve>
 void forEachFlaggedRun(const RunMarks &marks, qsizetype begin, qsizetype end,
                        const RecordShape &shape, const std::vector<qsizetype> &items,
-                       const Resolve &resolve) {
+                       const Texts &texts, const RowOf &rowOf, const Resolve &resolve) {
+    constexpr size_t ahead = 16;          // runs between asking for the places and the bytes
+    constexpr size_t waiting = 2 * ahead; // runs found and not yet resolved, at most
+    constexpr qsizetype smallRun = 64;    // a larger one asks for its texts itself
+    std::array<std::pair<qsizetype, qsizetype>, waiting> found;
+    size_t taken = 0;
+    size_t resolved = 0;
+    const auto ask = [&](size_t run, const auto &askOne) {
+        const auto [i, j] = found[run % waiting];
+        for (qsizetype k = i; k < j && j - i <= smallRun; ++k)
+            askOne(rowOf(items[size_t(k)]));
+    };
+    const auto askPlaces = [&](qsizetype row) { texts.prefetchPlace(row); };
+    const auto askBytes = [&](qsizetype row) { texts.prefetch(row); };
+    const auto resolveOldest = [&] {
+        const auto [i, j] = found[resolved++ % waiting];
+        resolve(i, j);
+    };
+    const auto take = [&](qsizetype i, qsizetype j) {
+        if (taken - resolved == waiting)
+            resolveOldest();
+        found[taken % waiting] = {i, j};
+        ask(taken, askPlaces);
+        if (taken >= ahead)
+            ask(taken - ahead, askBytes);
+        ++taken;
+    };
     for (qsizetype i = begin; i < end;) {
         qsizetype j = i + 1;
         while (j < end && !(marks[size_t(j)] & NewRun))
@@ -144,13 +172,17 @@ void forEachFlaggedRun(const RunMarks &marks, qsizetype begin, qsizetype end,
         if (j - i > 1) {
             for (qsizetype k = i; k < j; ++k) {
                 if (shape.flagged(std::uint32_t(items[size_t(k)]))) {
-                    resolve(i, j);
+                    take(i, j);
                     break;
                 }
             }
         }
         i = j;
     }
+    for (size_t run = std::max(resolved, taken >= ahead ? taken - ahead : 0); run < taken; ++run)
+        ask(run, askBytes);
+    while (resolved < taken)
+        resolveOldest();
 }
 
 // Calls resolve(begin, end) for pieces of the runs, each starting at a run's start, on

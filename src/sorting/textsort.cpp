@@ -115,10 +115,11 @@ private:
                 [&, resolver = std::make_unique<RunResolver<Texts>>(
                         m_texts, m_weights, m_collation, m_stop)](qsizetype begin, qsizetype end) {
                     m_stop.check();
-                    forEachFlaggedRun(
-                        m_marks, begin, end, m_shape, m_items, [&](qsizetype i, qsizetype j) {
-                            resolver->resolve(m_items.data() + i, m_same.data() + i, j - i);
-                        });
+                    forEachFlaggedRun(m_marks, begin, end, m_shape, m_items, m_texts,
+                                      std::identity(), [&](qsizetype i, qsizetype j) {
+                                          resolver->resolve(m_items.data() + i, m_same.data() + i,
+                                                            j - i);
+                                      });
                 };
         });
         m_marks = {};
@@ -189,9 +190,10 @@ private:
             return [&, keys = std::make_unique<const CollationKeys>(m_collation)](qsizetype begin,
                                                                                   qsizetype end) {
                 m_stop.check();
-                forEachFlaggedRun(marks, begin, end, shape, order, [&](qsizetype i, qsizetype j) {
-                    orderByWholeKeys(*keys, rowOf, order.data() + i, same.data() + i, j - i);
-                });
+                forEachFlaggedRun(
+                    marks, begin, end, shape, order, m_texts, rowOf, [&](qsizetype i, qsizetype j) {
+                        orderByWholeKeys(*keys, rowOf, order.data() + i, same.data() + i, j - i);
+                    });
             };
         });
         return true;
