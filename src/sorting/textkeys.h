@@ -30,11 +30,18 @@
 
 namespace velmora::textsortparts {
 
-// What the merge of the sorted keys notes about each position.
+// What the merge of the sorted keys notes about each position. Kept as a type of its
+// own, not as bytes: a store of a byte may change anything, so the merge would read
+// all it holds in memory again after each one.
 enum Mark : std::uint8_t {
+    NoMark = 0,
     NewRun = 1, // its primary key differs from the one before
     Same = 2,   // its text equals the one before (as far as the keys tell)
 };
+
+inline Mark &operator|=(Mark &mark, Mark more) {
+    return mark = Mark(unsigned(mark) | unsigned(more));
+}
 
 inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
     std::uint64_t v = 0;
@@ -44,7 +51,7 @@ inline std::uint64_t packBigEndian(const std::uint8_t *bytes) {
 }
 
 // The marks of the positions, written once each.
-using RunMarks = BigBuffer<std::uint8_t>;
+using RunMarks = BigBuffer<Mark>;
 
 // Merges two sorted halves of records: in `items` the numbers the records carry, in
 // `same` whether each equals the one before (as far as the records tell: flagged ones
@@ -60,7 +67,7 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
     marks = RunMarks(static_cast<size_t>(total));
     adviseHugePages(marks.data(), total);
     // How a record relates to the one before it.
-    const auto relation = [&](const EntryRecord &before, const EntryRecord &r) -> std::uint8_t {
+    const auto relation = [&](const EntryRecord &before, const EntryRecord &r) {
         return shape.sameWeights(before, r) ? Same : NewRun;
     };
     // Each side gives back what it has read of the halves but the last record it took
@@ -75,8 +82,9 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
         const EntryRecord *lastOfB = nullptr;
         qsizetype sinceRelease = 0;
     };
-    Side front;
-    Side back;
+    ThreadShare<Side> sides[2];
+    Side &front = sides[0].value;
+    Side &back = sides[1].value;
     const auto took = [&](Side &side, const EntryRecord &r) {
         side.last = &r;
         (inA(r) ? side.lastOfA : side.lastOfB) = &r;
@@ -90,7 +98,7 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
         std::less<EntryRecord>(),
         [&](qsizetype at, const EntryRecord &r) {
             rows[size_t(at)] = shape.rowOf(r);
-            marks[size_t(at)] = front.last ? relation(*front.last, r) : std::uint8_t(NewRun);
+            marks[size_t(at)] = front.last ? relation(*front.last, r) : NewRun;
             if (took(front, r)) {
                 if (front.lastOfA)
                     releasePages(a.data(), front.lastOfA);
@@ -100,7 +108,7 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
         },
         [&](qsizetype at, const EntryRecord &r) {
             rows[size_t(at)] = shape.rowOf(r);
-            marks[size_t(at)] = 0;
+            marks[size_t(at)] = NoMark;
             if (back.last)
                 marks[size_t(at + 1)] |= relation(r, *back.last);
             if (took(back, r)) {
@@ -112,7 +120,7 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
         });
     if (back.last) {
         const qsizetype at = total / 2;
-        marks[size_t(at)] |= front.last ? relation(*front.last, *back.last) : std::uint8_t(NewRun);
+        marks[size_t(at)] |= front.last ? relation(*front.last, *back.last) : NewRun;
     }
     a = {};
     b = {};
