@@ -1,6 +1,7 @@
 #include "sorting.h"
 
 #include "sortkeys.h"
+#include "support/bytescan.h"
 #include "support/fieldbytes.h"
 #include "support/twothreads.h"
 #include "textsort.h"
@@ -191,6 +192,10 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
         // Each key goes to its entry's place, whatever order the lines are read in,
         // so that equal values keep their entries' order through the radix sort.
         half.keys.resize(size_t(half.end - half.begin));
+        // After a sort the keys are written out of order too: ask for their places.
+        const auto ahead = [&](qsizetype row) {
+            bytescan::prefetchForWrite(&half.keys[size_t(row - half.begin)]);
+        };
         const auto put = [&](qsizetype row, std::optional<double> value) {
             stop.checkEvery(row);
             const std::uint64_t bits = orderedBits(value);
@@ -201,9 +206,12 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
         };
         if (type == ColumnType::Number) {
             const sortkeys::NumberReader numbers(locale);
-            table.visitLinesByPlace(half.begin, half.end, [&](qsizetype row, QByteArrayView line) {
-                put(row, numbers.value(fieldOfLine(line, column)));
-            });
+            table.visitLinesByPlace(
+                half.begin, half.end,
+                [&](qsizetype row, QByteArrayView line) {
+                    put(row, numbers.value(fieldOfLine(line, column)));
+                },
+                ahead);
         } else {
             // Texts in the locale's numeric formats read straight from their bytes.
             // The general way tries the locale's formats one by one, some tens of
@@ -211,23 +219,26 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
             constexpr qsizetype rememberedMaximum = qsizetype(1) << 18;
             sortkeys::DateReader dates(locale);
             QHash<QByteArrayView, std::optional<double>> read;
-            table.visitLinesByPlace(half.begin, half.end, [&](qsizetype row, QByteArrayView line) {
-                const QByteArrayView bytes = fieldOfLine(line, column);
-                std::optional<double> value;
-                if (dates.readBytes(bytes, value)) {
+            table.visitLinesByPlace(
+                half.begin, half.end,
+                [&](qsizetype row, QByteArrayView line) {
+                    const QByteArrayView bytes = fieldOfLine(line, column);
+                    std::optional<double> value;
+                    if (dates.readBytes(bytes, value)) {
+                        put(row, value);
+                        return;
+                    }
+                    const auto known = read.constFind(bytes);
+                    if (known != read.cend()) {
+                        put(row, *known);
+                        return;
+                    }
+                    value = dates.value(textencoding::fromUtf8Text(bytes));
+                    if (read.size() < rememberedMaximum)
+                        read.insert(bytes, value);
                     put(row, value);
-                    return;
-                }
-                const auto known = read.constFind(bytes);
-                if (known != read.cend()) {
-                    put(row, *known);
-                    return;
-                }
-                value = dates.value(textencoding::fromUtf8Text(bytes));
-                if (read.size() < rememberedMaximum)
-                    read.insert(bytes, value);
-                put(row, value);
-            });
+                },
+                ahead);
         }
     };
     runOnTwoThreads(

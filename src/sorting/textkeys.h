@@ -405,12 +405,16 @@ public:
     void prefetch(qsizetype i) const { m_table.prefetchLine(i, Table::wholeLine); }
     void prefetchPlace(qsizetype i) const { m_table.prefetchPlace(i); }
     // Calls visit(i, bytes(i)) for each i of [begin, end): after a sort, in the order
-    // the texts lie in memory (see Table::visitLinesByPlace).
-    template <typename Visit>
-    void visitByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
-        m_table.visitLinesByPlace(begin, end, [&](qsizetype row, QByteArrayView line) {
-            visit(row, fieldOfLine(line, m_column));
-        });
+    // the texts lie in memory, with ahead(i) some entries before (see
+    // Table::visitLinesByPlace).
+    template <typename Visit, typename Ahead = void (*)(qsizetype)>
+    void visitByPlace(
+        qsizetype begin, qsizetype end, const Visit &visit,
+        const Ahead &ahead = [](qsizetype) {}) const {
+        m_table.visitLinesByPlace(
+            begin, end,
+            [&](qsizetype row, QByteArrayView line) { visit(row, fieldOfLine(line, m_column)); },
+            ahead);
     }
 
 private:
@@ -426,8 +430,10 @@ public:
     QByteArrayView bytes(qsizetype i) const { return m_texts[size_t(i)]; }
     void prefetch(qsizetype) const {}
     void prefetchPlace(qsizetype) const {}
-    template <typename Visit>
-    void visitByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
+    template <typename Visit, typename Ahead = void (*)(qsizetype)>
+    void visitByPlace(
+        qsizetype begin, qsizetype end, const Visit &visit,
+        const Ahead & = [](qsizetype) {}) const {
         for (qsizetype i = begin; i < end; ++i)
             visit(i, bytes(i));
     }

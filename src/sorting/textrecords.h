@@ -5,6 +5,7 @@
 // elsewhere.
 
 #include "support/bigblocks.h"
+#include "support/bytescan.h"
 #include "support/workstop.h"
 
 #include <QtGlobal>
@@ -104,6 +105,11 @@ public:
         return a.high == b.high && ((a.low ^ b.low) & m_unitMask) == 0;
     }
     void flag(qsizetype row) { m_flags[size_t(row / 64)] |= std::uint64_t(1) << (row % 64); }
+    // Asks for the flag of an entry that is about to be flagged, out of entry order.
+    void askFlag(qsizetype row) const {
+        if (size_t(row / 64) < m_flags.size())
+            bytescan::prefetchForWrite(&m_flags[size_t(row / 64)]);
+    }
     bool flagged(std::uint32_t row) const { return (m_flags[row / 64] >> (row % 64)) & 1; }
 
 private:

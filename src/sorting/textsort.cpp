@@ -65,15 +65,18 @@ private:
         half.records.reserve(size_t(end - begin));
         // The records sort by their entries too, whatever order they come in; the
         // pending texts go back to their entries' order, which settles equal ones.
-        m_texts.visitByPlace(begin, end, [&](qsizetype i, QByteArrayView bytes) {
-            m_stop.checkEvery(i);
-            const TextKey key = makeKey(bytes, m_weights);
-            if (key.pendingAt >= 0 || i > maxKeyedRow)
-                half.pending.push_back(
-                    {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits});
-            else
-                addRecord(half.records, key, i);
-        });
+        m_texts.visitByPlace(
+            begin, end,
+            [&](qsizetype i, QByteArrayView bytes) {
+                m_stop.checkEvery(i);
+                const TextKey key = makeKey(bytes, m_weights);
+                if (key.pendingAt >= 0 || i > maxKeyedRow)
+                    half.pending.push_back(
+                        {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits});
+                else
+                    addRecord(half.records, key, i);
+            },
+            [&](qsizetype i) { m_shape.askFlag(i); });
         const auto byRow = [](const PendingEntry &a, const PendingEntry &b) {
             return a.row < b.row;
         };

@@ -132,14 +132,26 @@ inline qsizetype firstHighByte(const unsigned char *p, qsizetype i, qsizetype n)
     return n;
 }
 
-// Asks for the cache lines of the first `n` bytes at `p` ahead of their use.
+// Asks for the cache lines of the first `n` bytes at `p` ahead of their use: every
+// line they touch, the last too where they do not start on a line's start.
 inline void prefetchBytes(const char *p, qsizetype n) {
 #if defined(__GNUC__)
-    for (qsizetype at = 0; at < n; at += 64)
+    constexpr qsizetype line = 64;
+    const qsizetype skipped = qsizetype(reinterpret_cast<quintptr>(p) % line);
+    for (qsizetype at = -skipped; at < n; at += line)
         __builtin_prefetch(p + at);
 #else
     Q_UNUSED(p);
     Q_UNUSED(n);
+#endif
+}
+
+// Asks for the cache line at `p`, which is about to be written.
+inline void prefetchForWrite(const void *p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p, 1);
+#else
+    Q_UNUSED(p);
 #endif
 }
 

@@ -280,7 +280,7 @@ bool Table::longLines() const {
     return bytes > longLine * qint64(m_rows.size());
 }
 
-BigVector<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end) const {
+BigBuffer<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end) const {
     // Nearly in order: one entry in sixteen or fewer lies away from where the line
     // above it ends. Rising places are not enough: a sort that keeps equal values in
     // entry order leaves each value's entries rising across the whole arena, a new
@@ -316,7 +316,7 @@ BigVector<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end)
         ++next[regionOf(row) + 1];
     for (size_t r = 1; r < next.size(); ++r)
         next[r] += next[r - 1];
-    BigVector<PlacedLine> lines;
+    BigBuffer<PlacedLine> lines;
     lines.resize(size_t(count));
     for (qsizetype row = begin; row < end; ++row) {
         const QByteArrayView line = rawLine(row);

@@ -115,7 +115,15 @@ public:
     // of their order (after a sort), reading them in entry order waits on memory at
     // each; then they go region by region of the memory their bytes are in.
     template <typename Visit>
-    void visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit) const;
+    void visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
+        visitLinesByPlace(begin, end, visit, [](qsizetype) {});
+    }
+    // The same, calling ahead(row) some entries before visit(row, ...) where they come
+    // out of entry order: a pass that writes something of each entry's can ask for
+    // where it goes, which is anywhere too.
+    template <typename Visit, typename Ahead>
+    void visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit,
+                           const Ahead &ahead) const;
 
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.
@@ -237,7 +245,7 @@ private:
         std::uint32_t length;
         std::uint32_t entry;
     };
-    BigVector<PlacedLine> linesByPlace(qsizetype begin, qsizetype end) const;
+    BigBuffer<PlacedLine> linesByPlace(qsizetype begin, qsizetype end) const;
     // Whether the entries' lines take more than two cache lines (128 bytes) on average.
     bool longLines() const;
     static void prefetchPlacedLine(const PlacedLine &line);
@@ -280,9 +288,10 @@ private:
     qint64 m_bytes = 0;
 };
 
-template <typename Visit>
-void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit) const {
-    const BigVector<PlacedLine> lines = linesByPlace(begin, end);
+template <typename Visit, typename Ahead>
+void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit,
+                              const Ahead &ahead) const {
+    const BigBuffer<PlacedLine> lines = linesByPlace(begin, end);
     if (lines.empty()) {
         // Lines in order. The processor's own prefetch follows short lines, and asking
         // for them as well only took time (a tenth of a sort of other scripts); of long
@@ -297,8 +306,10 @@ void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit
     }
     // A region's lines come in entry order, from anywhere in it: ask for them ahead.
     for (size_t k = 0; k < lines.size(); ++k) {
-        if (k + prefetchDistance < lines.size())
+        if (k + prefetchDistance < lines.size()) {
             prefetchPlacedLine(lines[k + prefetchDistance]);
+            ahead(begin + qsizetype(lines[k + prefetchDistance].entry));
+        }
         const PlacedLine &line = lines[k];
         visit(begin + qsizetype(line.entry), QByteArrayView(line.data, line.length));
     }
