@@ -1,4 +1,7 @@
 #include "bigblocks.h"
+#include "twothreads.h"
+
+#include <algorithm>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -46,6 +49,27 @@ void returnFreedMemory() {
 void populatePages(void *begin, qsizetype size) {
 #if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
     adviseWholePages(begin, static_cast<char *>(begin) + size, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(size);
+#endif
+}
+
+void populateOnTwoThreads(void *begin, qsizetype size) {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    // Small blocks are not worth a thread; steps of a huge page hold the memory map
+    // briefly, which the window's thread may be waiting on.
+    constexpr qsizetype worthIt = qsizetype(16) << 20;
+    constexpr qsizetype step = qsizetype(2) << 20;
+    if (size < worthIt)
+        return;
+    char *const start = static_cast<char *>(begin);
+    const qsizetype half = size / 2;
+    const auto populate = [&](char *from, qsizetype bytes) {
+        for (qsizetype at = 0; at < bytes; at += step)
+            populatePages(from + at, std::min(step, bytes - at));
+    };
+    runOnTwoThreads([&] { populate(start + half, size - half); }, [&] { populate(start, half); });
 #else
     Q_UNUSED(begin);
     Q_UNUSED(size);

@@ -29,12 +29,18 @@ template <typename T> struct LargeBlockAllocator {
     template <typename U> bool operator==(const LargeBlockAllocator<U> &) const { return true; }
 };
 
+// Gives the whole pages of a fresh block their memory on two threads, each half at a
+// time, a huge page a step: the system's first touch of fresh memory is slow, and
+// one thread would pay for it alone. Nothing where the system cannot.
+void populateOnTwoThreads(void *begin, qsizetype size);
+
 // Makes `v` hold `n` zeros in a block of its own, given huge pages before it is first
 // touched.
 template <typename T> void freshZeros(std::vector<T> &v, size_t n) {
     v = std::vector<T>();
     v.reserve(n);
     adviseHugePages(v.data(), qsizetype(n * sizeof(T)));
+    populateOnTwoThreads(v.data(), qsizetype(n * sizeof(T)));
     v.resize(n);
 }
 
