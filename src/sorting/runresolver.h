@@ -194,9 +194,9 @@ private:
         for (qsizetype k = 0; k < count; ++k) {
             if (k + ahead < count) {
                 const std::uint32_t later = records[size_t(k + ahead)].slot;
-                bytescan::prefetchBytes(reinterpret_cast<const char *>(&m_moved[later]), 1);
+                bytescan::prefetchBytes(&m_moved[later], 1);
                 if (twoRounds)
-                    bytescan::prefetchBytes(reinterpret_cast<const char *>(&level.next[later]), 1);
+                    bytescan::prefetchBytes(&level.next[later], 1);
             }
             const TextRecord &r = records[size_t(k)].key;
             slots[k] = m_moved[records[size_t(k)].slot];

@@ -155,7 +155,9 @@ void forEachFlaggedRun(const RunMarks &marks, qsizetype begin, qsizetype end,
     size_t resolved = 0;
     const auto ask = [&](size_t run, const auto &askOne) {
         const auto [i, j] = found[run % waiting];
-        for (qsizetype k = i; k < j && j - i <= smallRun; ++k)
+        if (j - i > smallRun)
+            return;
+        for (qsizetype k = i; k < j; ++k)
             askOne(rowOf(items[size_t(k)]));
     };
     const auto askPlaces = [&](qsizetype row) { texts.prefetchPlace(row); };
@@ -187,7 +189,8 @@ void forEachFlaggedRun(const RunMarks &marks, qsizetype begin, qsizetype end,
         }
         i = j;
     }
-    for (size_t run = std::max(resolved, taken >= ahead ? taken - ahead : 0); run < taken; ++run)
+    // The last runs found have not had their bytes asked for.
+    for (size_t run = taken > ahead ? taken - ahead : 0; run < taken; ++run)
         ask(run, askBytes);
     while (resolved < taken)
         resolveOldest();

@@ -196,6 +196,8 @@ template <typename Record> void sortFewRecords(Record *records, size_t n, int d,
 
 // Records this many or fewer are sorted through a spare array, those above in place.
 inline constexpr size_t spareRecordBytes = size_t(8) << 20;
+// A bucket of this many records or fewer is sorted by comparison.
+inline constexpr size_t fewRecords = 64;
 
 // The buckets of records by one byte of their keys: how many each holds, where each
 // starts.
@@ -231,9 +233,8 @@ bool countBuckets(const Record *records, size_t n, const KeyOf &keyOf, int &d, B
 // `to` otherwise.
 template <typename Record, typename KeyOf>
 void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, bool endInFrom) {
-    constexpr size_t small = 64;
     constexpr int keyBytes = std::remove_cvref_t<decltype(keyOf(from[0]))>::keyBytes;
-    while (n > small && d < keyBytes) {
+    while (n > fewRecords && d < keyBytes) {
         Buckets buckets;
         if (!countBuckets(from, n, keyOf, d, buckets))
             continue;
@@ -258,51 +259,53 @@ void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, boo
     sortFewRecords(from, n, d, keyBytes);
 }
 
-// Sorts records whose keys agree on their first `d` bytes: in place, bucket by bucket
-// on the next byte (a radix sort from the first byte), buckets that fit the spare
-// array through it, the small ones by comparison. `keyOf` gives a record's TextRecord,
-// by which it orders. With `stop`, looks whether to stop before each bucket sorted in
-// place.
+// Sorts records whose keys agree on their first `d` bytes in place, bucket by bucket
+// on the next byte, those buckets that fit the spare array through it.
+template <typename Record, typename KeyOf>
+void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkStop *stop,
+              std::vector<Record> &spare) {
+    constexpr int keyBytes = std::remove_cvref_t<decltype(keyOf(records[0]))>::keyBytes;
+    if (n > fewRecords && n <= spareRecordBytes / sizeof(Record)) {
+        spare.resize(std::max(spare.size(), n));
+        moveSort(records, spare.data(), n, keyOf, d, true);
+        return;
+    }
+    while (n > fewRecords && d < keyBytes) {
+        Buckets buckets;
+        if (!countBuckets(records, n, keyOf, d, buckets))
+            continue;
+        const auto &start = buckets.start;
+        std::array<size_t, 256> next;
+        std::copy(start.begin(), start.end() - 1, next.begin());
+        // Every record swaps into the bucket of its byte, once.
+        for (size_t b = 0; b < 256; ++b) {
+            while (next[b] < start[b + 1]) {
+                const unsigned byte = keyByte(keyOf(records[next[b]]), d);
+                if (byte == b)
+                    ++next[b];
+                else
+                    std::swap(records[next[b]], records[next[byte]++]);
+            }
+        }
+        for (size_t b = 0; b < 256; ++b) {
+            if (stop)
+                stop->check();
+            swapSort(records + start[b], buckets.counts[b], keyOf, d + 1, stop, spare);
+        }
+        return;
+    }
+    sortFewRecords(records, n, d, keyBytes);
+}
+
+// Sorts records whose keys agree on their first `d` bytes: a radix sort from the first
+// byte, in place where the buckets are large, through a spare array where they fit it,
+// the small ones by comparison. `keyOf` gives a record's TextRecord, by which it
+// orders. With `stop`, looks whether to stop before each bucket sorted in place.
 template <typename Record, typename KeyOf = std::identity>
 void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0,
                const WorkStop *stop = nullptr) {
-    constexpr size_t small = 64;
-    constexpr int keyBytes = std::remove_cvref_t<decltype(keyOf(records[0]))>::keyBytes;
-    constexpr size_t spareRecords = spareRecordBytes / sizeof(Record);
     std::vector<Record> spare;
-    const auto sortInPlace = [&](const auto &self, Record *records, size_t n, int d) -> void {
-        if (n > small && n <= spareRecords) {
-            spare.resize(std::max(spare.size(), n));
-            moveSort(records, spare.data(), n, keyOf, d, true);
-            return;
-        }
-        while (n > small && d < keyBytes) {
-            Buckets buckets;
-            if (!countBuckets(records, n, keyOf, d, buckets))
-                continue;
-            const auto &start = buckets.start;
-            std::array<size_t, 256> next;
-            std::copy(start.begin(), start.end() - 1, next.begin());
-            // Every record swaps into the bucket of its byte, once.
-            for (size_t b = 0; b < 256; ++b) {
-                while (next[b] < start[b + 1]) {
-                    const unsigned byte = keyByte(keyOf(records[next[b]]), d);
-                    if (byte == b)
-                        ++next[b];
-                    else
-                        std::swap(records[next[b]], records[next[byte]++]);
-                }
-            }
-            for (size_t b = 0; b < 256; ++b) {
-                if (stop)
-                    stop->check();
-                self(self, records + start[b], buckets.counts[b], d + 1);
-            }
-            return;
-        }
-        sortFewRecords(records, n, d, keyBytes);
-    };
-    sortInPlace(sortInPlace, records, n, d);
+    swapSort(records, n, keyOf, d, stop, spare);
 }
 
 } // namespace velmora::textsortparts

@@ -57,17 +57,15 @@ void populatePages(void *begin, qsizetype size) {
 
 void populateOnTwoThreads(void *begin, qsizetype size) {
 #if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
-    // Small blocks are not worth a thread; steps of a huge page hold the memory map
-    // briefly, which the window's thread may be waiting on.
+    // Small blocks are not worth a thread.
     constexpr qsizetype worthIt = qsizetype(16) << 20;
-    constexpr qsizetype step = qsizetype(2) << 20;
     if (size < worthIt)
         return;
     char *const start = static_cast<char *>(begin);
     const qsizetype half = size / 2;
     const auto populate = [&](char *from, qsizetype bytes) {
-        for (qsizetype at = 0; at < bytes; at += step)
-            populatePages(from + at, std::min(step, bytes - at));
+        for (qsizetype at = 0; at < bytes; at += populateStepBytes)
+            populatePages(from + at, std::min(populateStepBytes, bytes - at));
     };
     runOnTwoThreads([&] { populate(start + half, size - half); }, [&] { populate(start, half); });
 #else

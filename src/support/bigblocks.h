@@ -72,6 +72,11 @@ void returnFreedMemory();
 // cannot.
 void populatePages(void *begin, qsizetype size);
 
+// How much a thread gives memory to at a time: a huge page. Each call holds the
+// process's memory map, which the window's thread may wait on (steps of 8 MB made it
+// miss frames).
+inline constexpr qsizetype populateStepBytes = qsizetype(2) << 20;
+
 // Gives the system back the memory of the whole pages within [begin, end), which is
 // not to be read again: a large array read once from its ends can shrink as it goes.
 // Nothing where the system cannot.

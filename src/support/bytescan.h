@@ -134,12 +134,12 @@ inline qsizetype firstHighByte(const unsigned char *p, qsizetype i, qsizetype n)
 
 // Asks for the cache lines of the first `n` bytes at `p` ahead of their use: every
 // line they touch, the last too where they do not start on a line's start.
-inline void prefetchBytes(const char *p, qsizetype n) {
+inline void prefetchBytes(const void *p, qsizetype n) {
 #if defined(__GNUC__)
-    constexpr qsizetype line = 64;
-    const qsizetype skipped = qsizetype(reinterpret_cast<quintptr>(p) % line);
-    for (qsizetype at = -skipped; at < n; at += line)
-        __builtin_prefetch(p + at);
+    constexpr quintptr line = 64;
+    const quintptr end = reinterpret_cast<quintptr>(p) + quintptr(n);
+    for (quintptr at = reinterpret_cast<quintptr>(p) & ~(line - 1); at < end; at += line)
+        __builtin_prefetch(reinterpret_cast<const void *>(at));
 #else
     Q_UNUSED(p);
     Q_UNUSED(n);

@@ -264,8 +264,7 @@ void Table::prefetchLine(qsizetype row, qsizetype bytes) const {
 
 void Table::prefetchPlace(qsizetype row) const {
     if (row >= 0 && row < entryCount())
-        bytescan::prefetchBytes(reinterpret_cast<const char *>(&m_rows[size_t(row)]),
-                                sizeof(RowRef));
+        bytescan::prefetchBytes(&m_rows[size_t(row)], sizeof(RowRef));
 }
 
 void Table::prefetchPlacedLine(const PlacedLine &line) {

@@ -345,9 +345,7 @@ public:
             return;
         try {
             m_thread = std::thread([this, block, size] {
-                // A huge page at a time: each step holds the process's memory map, which
-                // the window's thread may wait on (steps of 8 MB made it miss frames).
-                constexpr qsizetype step = qsizetype(2) << 20;
+                constexpr qsizetype step = populateStepBytes;
                 for (qsizetype end = size; !m_stop && end - step > m_readTo; end -= step)
                     populatePages(block + end - step, step);
             });
