@@ -1,5 +1,6 @@
 // Sort keys of dates and date-times: the locale's date formats, compiled once per
-// reader for reading bytes, and the general way. Numbers are in numberkeys.cpp.
+// reader for reading bytes, and the general way. Numbers are in numberkeys.cpp, the
+// shapes of texts in dateshapes.cpp.
 
 #include "sortkeys.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -20,6 +22,10 @@ namespace velmora::sortkeys {
 namespace {
 
 constexpr qint64 msecsPerDay = 24 * 60 * 60 * 1000;
+
+// Remembered shapes: a column holds a few tens at most.
+constexpr size_t shapeSlots = 256; // the top byte of a shape's hash
+constexpr int shapeProbes = 4;
 
 // The day a time without a date falls on, as the classic date serial counts it.
 const QDate timeOnlyDay(1899, 12, 30);
@@ -245,7 +251,7 @@ DateReader::DateReader(const QLocale &locale)
                                [&](const Pattern::Part &part) { return hasDigit(part.text); });
         });
     if (m_remember)
-        m_shapes.resize(64);
+        m_shapes.resize(shapeSlots);
     if (m_am.isEmpty() || m_pm.isEmpty() || m_am == m_pm || !checkFast())
         m_fast.clear();
     // What the check remembered stays: every shape it met was read by these formats.
@@ -314,7 +320,7 @@ DateReader::Fast DateReader::readFast(QByteArrayView text, const Pattern &patter
                                                    part.kind};
         if (part.kind == Pattern::Year && digits == 4) {
             // Years before 1000 read in ways of their own.
-            reading.valueSeen = true;
+            reading.yearAt = std::int8_t(first);
             if (text[first] == '0')
                 return Fast::GeneralWay;
         }
@@ -332,6 +338,9 @@ DateReader::Fast DateReader::finish(QByteArrayView text, const Pattern &pattern,
         int value = 0;
         for (int i = field.offset; i < field.offset + field.digits; ++i)
             value = value * 10 + (text[i] - '0');
+        // Years before 1000 read in ways of their own.
+        if (field.kind == Pattern::Year && field.digits == 4 && value < 1000)
+            return Fast::GeneralWay;
         values[field.kind] = value;
     }
     const int day = values[Pattern::Day];
@@ -393,29 +402,20 @@ void DateReader::measureLengths(Pattern &pattern) const {
 }
 
 bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) {
-    constexpr qsizetype room = 64;
     // Most texts are printable ASCII with no blank at either end and no minus: read
     // as they stand, without the copy below.
-    if (!utf8.isEmpty() && utf8.size() <= room && utf8.front() != ' ' && utf8.back() != ' ') {
-        bool plainText = true;
-        bool digit = false;
-        for (const char ch : utf8) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c < 0x20 || c >= 0x7F || c == '-') {
-                plainText = false;
-                break;
-            }
-            digit = digit || (c >= '0' && c <= '9');
-        }
-        if (plainText) {
-            if (!digit) {
+    if (!utf8.isEmpty() && utf8.front() != ' ' && utf8.back() != ' ') {
+        const ShapeBytes shape = shapeOf(utf8);
+        if (shape.length != 0 && !shape.unusual) {
+            if (!shape.digit) {
                 result.reset();
                 return true;
             }
-            return readPatterns(utf8, result);
+            return readPatterns(utf8, shape, result);
         }
     }
     // Blanks as the general way sees them: no-break ones as plain, none at either end.
+    constexpr qsizetype room = 64;
     char plain[room];
     qsizetype size = 0;
     bool digit = false;
@@ -451,36 +451,39 @@ bool DateReader::readBytes(QByteArrayView utf8, std::optional<double> &result) {
         result.reset();
         return true;
     }
-    return readPatterns(QByteArrayView(plain + begin, size - begin), result);
+    const QByteArrayView text(plain + begin, size - begin);
+    return readPatterns(text, shapeOf(text), result);
 }
 
-bool DateReader::readPatterns(QByteArrayView text, std::optional<double> &result) {
+bool DateReader::readPatterns(QByteArrayView text, const ShapeBytes &shape,
+                              std::optional<double> &result) {
+    // Where this shape is remembered, or may be: a few slots from where its hash points.
     Shape *slot = nullptr;
-    char shape[Shape::maxLength];
-    if (m_remember && !text.isEmpty() && text.size() <= Shape::maxLength) {
-        // The text's shape: its bytes with every digit as 0.
-        std::uint32_t hash = std::uint32_t(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            shape[i] = text[i] >= '0' && text[i] <= '9' ? '0' : text[i];
-            hash = hash * 131 + static_cast<unsigned char>(shape[i]);
-        }
-        slot = &m_shapes[(hash ^ (hash >> 11)) % m_shapes.size()];
-        if (slot->length == text.size() &&
-            std::memcmp(slot->bytes, shape, size_t(text.size())) == 0) {
-            for (int k = 0; k < slot->reading.count; ++k) {
-                const Reading::Field &field = slot->reading.fields[size_t(k)];
-                if (field.kind == Pattern::Year && field.digits == 4 && text[field.offset] == '0')
-                    return false;
+    if (m_remember && shape.length != 0) {
+        size_t at = size_t(shape.hash() >> 56);
+        for (int probe = 0; probe < shapeProbes; ++probe, at = (at + 1) % shapeSlots) {
+            Shape &known = m_shapes[at];
+            if (known.bytes.length == 0) {
+                slot = &known;
+                break;
             }
-            double moment = 0;
-            if (finish(text, m_fast[slot->pattern], slot->reading, moment) != Fast::Read)
-                return false;
-            result = moment;
-            return true;
+            if (known.bytes == shape) {
+                for (std::uint32_t years = known.zeroYears; years; years &= years - 1) {
+                    if (text[std::countr_zero(years)] == '0')
+                        return false;
+                }
+                double moment = 0;
+                if (finish(text, m_fast[known.pattern], known.reading, moment) != Fast::Read)
+                    return false;
+                result = moment;
+                return true;
+            }
         }
     }
-    // Whether every format tried so far failed by the text's shape alone.
+    // Whether every format tried so far failed by the text's shape alone, and where
+    // they looked at a year's first digit.
     bool byShape = true;
+    std::uint32_t zeroYears = 0;
     for (size_t p = 0; p < m_fast.size(); ++p) {
         const Pattern &pattern = m_fast[p];
         if (text.size() < pattern.minLength || text.size() > pattern.maxLength)
@@ -491,17 +494,18 @@ bool DateReader::readPatterns(QByteArrayView text, std::optional<double> &result
             double moment = 0;
             if (finish(text, pattern, reading, moment) != Fast::Read)
                 return false;
-            if (slot && byShape) {
-                slot->length = std::uint8_t(text.size());
-                slot->pattern = std::uint8_t(p);
-                slot->reading = reading;
-                std::memcpy(slot->bytes, shape, size_t(text.size()));
-            }
+            if (slot && byShape)
+                *slot = {shape, std::uint8_t(p), reading, zeroYears};
             result = moment;
             return true;
         }
         case Fast::NotThis:
-            byShape = byShape && !reading.valueSeen;
+            if (reading.yearAt >= 0) {
+                if (reading.yearAt < ShapeBytes::maxLength)
+                    zeroYears |= std::uint32_t(1) << reading.yearAt;
+                else
+                    byShape = false;
+            }
             continue;
         case Fast::GeneralWay:
             return false;

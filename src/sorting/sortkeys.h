@@ -92,26 +92,45 @@ private:
         std::array<Field, 6> fields; // a format holds each number once
         int count = 0;
         int half = -1; // 0 AM, 1 PM
-        // A four-digit year's first digit was looked at: another text of the same
-        // shape may fare otherwise with this format.
-        bool valueSeen = false;
+        // Where a four-digit year starts, whose first digit was looked at: another
+        // text of the same shape with a 0 there goes the general way.
+        std::int8_t yearAt = -1;
     };
-    // The format texts of one shape (their bytes with every digit as 0) read by, and
-    // where: the formats before it fail on that shape whatever its digits.
-    struct Shape {
+    // A text's shape: its bytes with every digit as 0, zeros past its end, in words.
+    struct ShapeBytes {
         static constexpr qsizetype maxLength = 32;
-        std::uint8_t length = 0; // 0: none yet
+        std::array<std::uint64_t, maxLength / 8> words{};
+        std::uint8_t length = 0; // 0: none
+        bool digit = false;
+        // A byte other than printable ASCII, or a minus.
+        bool unusual = false;
+        std::uint64_t hash() const;
+        bool operator==(const ShapeBytes &other) const {
+            // Word by word, with no call out to compare memory.
+            std::uint64_t differ = length ^ other.length;
+            for (size_t k = 0; k < words.size(); ++k)
+                differ |= words[k] ^ other.words[k];
+            return differ == 0;
+        }
+    };
+    // The format texts of one shape read by, and where: the formats before it fail on
+    // that shape whatever its digits, but for a year that starts with 0 at one of
+    // `zeroYears` (a bit for each offset), which sends the text the general way.
+    struct Shape {
+        ShapeBytes bytes;
         std::uint8_t pattern = 0;
         Reading reading;
-        char bytes[maxLength] = {};
+        std::uint32_t zeroYears = 0;
     };
+    static ShapeBytes shapeOf(QByteArrayView text);
     void measureLengths(Pattern &pattern) const;
     Fast readFast(QByteArrayView text, const Pattern &pattern, Reading &reading) const;
     // The moment of the numbers `reading` found in `text`, checked.
     static Fast finish(QByteArrayView text, const Pattern &pattern, const Reading &reading,
                        double &moment);
-    // readBytes for a text with its blanks made plain and trimmed.
-    bool readPatterns(QByteArrayView text, std::optional<double> &moment);
+    // readBytes for a text with its blanks made plain and trimmed, and its shape where
+    // it is short enough to have one.
+    bool readPatterns(QByteArrayView text, const ShapeBytes &shape, std::optional<double> &moment);
     bool checkFast();
 
     QLocale m_locale;

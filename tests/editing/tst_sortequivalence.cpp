@@ -866,6 +866,25 @@ private Q_SLOTS:
         QTest::newRow("US dates") << u"en_US"_s
                                   << QStringList{u"12/31/1999"_s, u"13/31/1999"_s, u"12/31/0999"_s,
                                                  u"12/31/1999"_s, u"02/29/2001"_s, u"02/28/2001"_s};
+        // Shapes are read eight bytes at a time: texts that end at, just before and
+        // just after a word's end, and ones that differ only in their last byte.
+        QTest::newRow("US texts across word ends")
+            << u"en_US"_s
+            << QStringList{u"1/2/24"_s,
+                           u"1:2/24"_s,
+                           u"1/2/202"_s,
+                           u"1/2/2024"_s,
+                           u"1/2/2024 1:05 AM"_s,
+                           u"1/2/2024 1:05 PM"_s,
+                           u"1/2/2024 1:05 Pm"_s,
+                           u"11/2/2024 1:05 AM"_s,
+                           u"11/2/2024 1:05 AX"_s,
+                           u"12/31/1999 11:05 PM"_s,
+                           u"12/31/1999 11:05 PN"_s,
+                           u"12/31/1999 11:05 PM 1234567890ab"_s,
+                           u"12/31/1999 11:05 PM 1234567890abc"_s,
+                           u"12/31/1999 11:05 P\u00c9"_s,
+                           u"1/2/24\u007f"_s};
         QTest::newRow("German dates and times")
             << u"de_DE"_s
             << QStringList{u"17.09.03 20:50"_s, u"17.09.03 24:50"_s, u"31.09.03 20:50"_s,
