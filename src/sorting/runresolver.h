@@ -20,10 +20,10 @@
 namespace velmora::textsortparts {
 
 // Puts the texts of one run of equal primary keys in their exact order: by the keys of
-// their next sixteen units, and so on for runs that still tie; after a few rounds, or
-// where a text holds an unknown character, each text gets its full weights and the
-// collator decides where they stop or leave the accents open. Texts that start with
-// the same bytes are ordered by what follows them.
+// their next two windows of sixteen units, and so on for runs that still tie; after a
+// few windows, or where a text holds an unknown character, each text gets its full
+// weights and the collator decides where they stop or leave the accents open. Texts
+// that start with the same bytes are ordered by what follows them.
 template <typename Texts> class RunResolver {
 public:
     RunResolver(const Texts &texts, const CollationWeights &weights, const QLocale &collation,
@@ -66,6 +66,7 @@ public:
     }
 
 private:
+    // Windows of keys before the full weights; a round takes two.
     static constexpr int keyRounds = 4;
 
     struct Slot {
@@ -109,125 +110,100 @@ private:
     struct RoundRecord {
         TextRecord key; // ordered by the key, then by the entry
         std::uint32_t slot;
-        bool longer; // the text goes on beyond the round's units
+        bool longer;  // the text goes on beyond the round's units
+        bool pending; // an unknown character within the second window
         bool operator<(const RoundRecord &other) const { return key < other.key; }
     };
 
-    // What a round under way holds. Each depth of the rounds has its own, so that the
-    // runs a round leaves open can still be read while later rounds order them.
-    struct Level {
-        std::vector<RoundRecord> records;
-        // Each text's key of the next round: by its slot as the round makes them, then
-        // in the round's order.
-        std::vector<TextKey> next;
-    };
-
-    // The keys of the next round that a round made along with its own, for a run of
-    // its texts, in their order.
-    struct GivenKeys {
-        const TextKey *keys = nullptr;
-    };
-
-    Level &levelAt(int depth) {
+    // The records of a round under way. Each depth of the rounds has its own, so that
+    // the runs a round leaves open can still be read while later rounds order them.
+    std::vector<RoundRecord> &recordsAt(int depth) {
         if (m_levels.size() <= size_t(depth))
             m_levels.resize(size_t(depth) + 1); // a deque: the others stay where they are
         return m_levels[size_t(depth)];
     }
 
-    // Orders by the keys of units from round * 16 on. Where the keys of a run leave
-    // its order open only for want of accents (no text goes on beyond them), later
-    // keys would not help: its texts get their full weights at once. Keys already
-    // made go first: looking for a start the texts share reads them all again.
-    void resolveFrom(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count,
-                     GivenKeys given = {}) {
-        if (round > 0 && !given.keys && resolveAfterSharedStart(depth, slots, same, count))
+    // Orders by the keys of units from round * 16 on. A round reads each text once for
+    // the keys of two windows of units, and sorts by both at once: texts that share a
+    // start tie over many units, and a round of one window left most of its runs to
+    // the next. Where the keys of a run leave its order open only for want of accents
+    // (no text goes on beyond them), later keys would not help: its texts get their
+    // full weights at once. A later round first looks for a start its texts share,
+    // which reads them all again; the first one's caller has looked.
+    void resolveFrom(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count) {
+        if (round > 0 && resolveAfterSharedStart(depth, slots, same, count))
             return;
-        resolveByKeys(round, depth, slots, same, count, given);
+        resolveByKeys(round, depth, slots, same, count);
     }
 
-    void resolveByKeys(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count,
-                       GivenKeys given = {}) {
+    void resolveByKeys(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count) {
         if (round >= keyRounds) {
             resolveExactly(slots, same, count);
             return;
         }
-        Level &level = levelAt(depth);
-        std::vector<RoundRecord> &records = level.records;
+        std::vector<RoundRecord> &records = recordsAt(depth);
         records.clear();
-        level.next.clear();
-        // Most runs a round leaves open need the next round too: its keys come from the
-        // same reading of the texts, which lie far apart.
-        const bool twoRounds = !given.keys && round + 1 < keyRounds;
         std::uint32_t next = 0;
-        const auto add = [&](const TextKey &key, qsizetype item) {
-            records.push_back({{key.high, key.low, key.accents,
-                                std::uint32_t(item) | (key.flagged ? flaggedBit : 0)},
+        const bool keyed = visit(slots, count, [&](const Slot &slot) {
+            const auto [key, after] = makeKeys(bytesOf(slot), m_weights, round * keyUnits);
+            // The second window's flags and accents speak for the whole text: where it
+            // ends within the first, the second holds its accents and nothing more.
+            records.push_back({{key.high, key.low, after.high, after.low, after.accents,
+                                std::uint32_t(slot.item) | (after.flagged ? flaggedBit : 0)},
                                next++,
-                               key.longer});
+                               after.longer,
+                               after.pendingAt >= 0});
             return key.pendingAt < 0;
-        };
-        bool keyed = true;
-        if (given.keys) {
-            for (qsizetype k = 0; k < count && keyed; ++k)
-                keyed = add(given.keys[k], slots[k].item);
-        } else {
-            keyed = visit(slots, count, [&](const Slot &slot) {
-                if (!twoRounds)
-                    return add(makeKey(bytesOf(slot), m_weights, round * keyUnits), slot.item);
-                const auto [key, after] = makeKeys(bytesOf(slot), m_weights, round * keyUnits);
-                level.next.push_back(after);
-                return add(key, slot.item);
-            });
-        }
+        });
         if (!keyed) {
             resolveExactly(slots, same, count);
             return;
         }
         radixSort(records.data(), records.size(),
                   [](const RoundRecord &r) -> const TextRecord & { return r.key; });
-        // The slots, and the next round's keys, go in the round's order. They are read
-        // in no order: what is read some way ahead is asked for meanwhile.
+        // The slots go in the round's order. They are read in no order: what is read
+        // some way ahead is asked for meanwhile.
         m_moved.assign(slots, slots + count);
-        if (twoRounds)
-            m_movedNext.resize(size_t(count));
         constexpr qsizetype ahead = 16;
         for (qsizetype k = 0; k < count; ++k) {
-            if (k + ahead < count) {
-                const std::uint32_t later = records[size_t(k + ahead)].slot;
-                bytescan::prefetchBytes(&m_moved[later], 1);
-                if (twoRounds)
-                    bytescan::prefetchBytes(&level.next[later], 1);
-            }
-            const TextRecord &r = records[size_t(k)].key;
+            if (k + ahead < count)
+                bytescan::prefetchBytes(&m_moved[records[size_t(k + ahead)].slot], 1);
             slots[k] = m_moved[records[size_t(k)].slot];
-            if (twoRounds)
-                m_movedNext[size_t(k)] = level.next[records[size_t(k)].slot];
-            const TextRecord *before = k > 0 ? &records[size_t(k - 1)].key : nullptr;
-            same[k] = before && before->high == r.high && before->low == r.low &&
-                      before->accents == r.accents;
+            same[k] = k > 0 && sameWeights(records[size_t(k - 1)].key, records[size_t(k)].key) &&
+                      records[size_t(k - 1)].key.accents == records[size_t(k)].key.accents;
         }
-        if (twoRounds)
-            level.next.swap(m_movedNext);
+        const auto sameFirst = [&](qsizetype a, qsizetype b) {
+            return records[size_t(a)].key.high == records[size_t(b)].key.high &&
+                   records[size_t(a)].key.low == records[size_t(b)].key.low;
+        };
         for (qsizetype begin = 0; begin < count;) {
-            const TextRecord &first = records[size_t(begin)].key;
-            bool flagged = false;
-            bool goesOn = false;
+            // Texts of the same first window with an unknown character in the second:
+            // only the collator orders them, as a round of that window alone would.
             qsizetype end = begin;
-            for (; end < count && records[size_t(end)].key.high == first.high &&
-                   records[size_t(end)].key.low == first.low;
-                 ++end) {
-                flagged = flagged || (records[size_t(end)].key.rowAndFlag & flaggedBit);
-                goesOn = goesOn || records[size_t(end)].longer;
+            bool pending = false;
+            for (; end < count && sameFirst(begin, end); ++end)
+                pending = pending || records[size_t(end)].pending;
+            if (pending && end - begin > 1) {
+                resolveExactly(slots + begin, same + begin, end - begin);
+                begin = end;
+                continue;
             }
-            if (flagged && end - begin > 1) {
-                if (goesOn) {
-                    const GivenKeys keys =
-                        twoRounds ? GivenKeys{level.next.data() + begin} : GivenKeys{};
-                    resolveFrom(round + 1, depth + 1, slots + begin, same + begin, end - begin,
-                                keys);
-                } else {
-                    resolveExactly(slots + begin, same + begin, end - begin);
+            for (qsizetype from = begin; from < end;) {
+                bool flagged = false;
+                bool goesOn = false;
+                qsizetype to = from;
+                for (; to < end && sameWeights(records[size_t(from)].key, records[size_t(to)].key);
+                     ++to) {
+                    flagged = flagged || (records[size_t(to)].key.rowAndFlag & flaggedBit);
+                    goesOn = goesOn || records[size_t(to)].longer;
                 }
+                if (flagged && to - from > 1) {
+                    if (goesOn)
+                        resolveFrom(round + 2, depth + 1, slots + from, same + from, to - from);
+                    else
+                        resolveExactly(slots + from, same + from, to - from);
+                }
+                from = to;
             }
             begin = end;
         }
@@ -386,10 +362,9 @@ private:
     const CollationWeights &m_weights;
     QCollator m_collator;
     const WorkStop &m_stop;
-    std::deque<Level> m_levels; // by depth
+    std::deque<std::vector<RoundRecord>> m_levels; // by depth
     std::vector<Slot> m_slots;
-    std::vector<Slot> m_moved;        // a round's slots before it orders them
-    std::vector<TextKey> m_movedNext; // and its next keys
+    std::vector<Slot> m_moved; // a round's slots before it orders them
     std::vector<Entry> m_entries;
     std::vector<std::uint8_t> m_pool;
     qsizetype m_shared = 0; // see sharedUnits

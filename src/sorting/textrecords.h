@@ -26,39 +26,53 @@ inline constexpr std::uint32_t flaggedBit = 0x80000000u;
 // Entries beyond this (there is no room for their number in a key) go the slow way.
 inline constexpr qsizetype maxKeyedRow = 0x7FFFFFFF;
 
-// The key of one entry. Ordered by (high, low): the primary weights of the first
-// sixteen units, zero after the text's end; then `accents`: up to two units with an
-// accent, as (255 - position, secondary weight), the first in the upper half, where
-// positions count from where the collator starts comparing accents (the text's start,
-// or its end in Canadian French). An accent nearer that start sorts later, as a text
-// with the plain letter there is less.
+// The key of one text over two windows of sixteen units in a row, for the rounds that
+// resolve runs of equal weights. Ordered by (high, low): the primary weights of the
+// first window, zero after the text's end; then (nextHigh, nextLow), those of the
+// second; then `accents`: up to two units with an accent among all the text's units up
+// to the second window's end, as (255 - position, secondary weight), the first in the
+// upper half, where positions count from where the collator starts comparing accents
+// (the text's start, or its end in Canadian French). An accent nearer that start sorts
+// later, as a text with the plain letter there is less.
 struct TextRecord {
     std::uint64_t high;
     std::uint64_t low;
+    std::uint64_t nextHigh;
+    std::uint64_t nextLow;
     std::uint32_t accents;
     std::uint32_t rowAndFlag; // the flag marks keys that do not settle the order
-    static constexpr int keyBytes = 20;
+    static constexpr int keyBytes = 36;
 };
-static_assert(sizeof(TextRecord) == 24);
+static_assert(sizeof(TextRecord) == 40);
 
 inline bool operator<(const TextRecord &a, const TextRecord &b) {
     if (a.high != b.high)
         return a.high < b.high;
     if (a.low != b.low)
         return a.low < b.low;
+    if (a.nextHigh != b.nextHigh)
+        return a.nextHigh < b.nextHigh;
+    if (a.nextLow != b.nextLow)
+        return a.nextLow < b.nextLow;
     if (a.accents != b.accents)
         return a.accents < b.accents;
     return a.rowAndFlag < b.rowAndFlag;
 }
 
-// Byte `d` of a record's key, from the first: 0 to 7 in `high`, 8 to 15 in `low`,
-// 16 to 19 in `accents`.
+// Whether two records hold the same weights in both windows.
+inline bool sameWeights(const TextRecord &a, const TextRecord &b) {
+    return a.high == b.high && a.low == b.low && a.nextHigh == b.nextHigh && a.nextLow == b.nextLow;
+}
+
+// Byte `d` of a record's key, from the first: 0 to 31 in the four words of weights,
+// 32 to 35 in `accents`.
 inline unsigned keyByte(const TextRecord &r, int d) {
-    if (d < 8)
-        return unsigned(r.high >> (56 - 8 * d)) & 0xFF;
-    if (d < 16)
-        return unsigned(r.low >> (120 - 8 * d)) & 0xFF;
-    return unsigned(r.accents >> (152 - 8 * d)) & 0xFF;
+    // The same `d` for every record of a pass: the branches go the same way.
+    if (d >= 32)
+        return unsigned(r.accents >> (280 - 8 * d)) & 0xFF;
+    const std::uint64_t word =
+        d < 16 ? (d < 8 ? r.high : r.low) : (d < 24 ? r.nextHigh : r.nextLow);
+    return unsigned(word >> (56 - 8 * (d % 8))) & 0xFF;
 }
 
 // The record of an entry in the sort of a whole column: the first primary weights of
@@ -159,20 +173,21 @@ inline void sortTiedRecords(TextRecord *records, size_t n) {
 }
 
 // The bits in which two keys differ, word by word of their bytes.
-inline std::array<std::uint64_t, 3> keyDifference(const TextRecord &a, const TextRecord &b) {
-    return {a.high ^ b.high, a.low ^ b.low, std::uint64_t(a.accents ^ b.accents) << 32};
+inline std::array<std::uint64_t, 5> keyDifference(const TextRecord &a, const TextRecord &b) {
+    return {a.high ^ b.high, a.low ^ b.low, a.nextHigh ^ b.nextHigh, a.nextLow ^ b.nextLow,
+            std::uint64_t(a.accents ^ b.accents) << 32};
 }
-inline std::array<std::uint64_t, 3> keyDifference(const EntryRecord &a, const EntryRecord &b) {
-    return {a.high ^ b.high, a.low ^ b.low, 0};
+inline std::array<std::uint64_t, 2> keyDifference(const EntryRecord &a, const EntryRecord &b) {
+    return {a.high ^ b.high, a.low ^ b.low};
 }
 
 // The first key byte in which some of records[0, n) differ, or one past every byte
 // where none does.
 template <typename Record, typename KeyOf>
 int firstSplittingByte(const Record *records, size_t n, const KeyOf &keyOf) {
-    std::array<std::uint64_t, 3> any{};
+    decltype(keyDifference(keyOf(records[0]), keyOf(records[0]))) any{};
     for (size_t i = 1; i < n; ++i) {
-        const std::array<std::uint64_t, 3> d = keyDifference(keyOf(records[i]), keyOf(records[0]));
+        const auto d = keyDifference(keyOf(records[i]), keyOf(records[0]));
         for (size_t w = 0; w < any.size(); ++w)
             any[w] |= d[w];
     }

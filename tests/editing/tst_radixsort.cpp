@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -21,24 +22,26 @@ enum class Keys {
     FewDistinct,  // a handful of keys, many times each
 };
 
-// A key's two words: random ones, those of one of sixteen groups with the last three
-// bytes of `low` random, or those of one of four groups.
-std::pair<std::uint64_t, std::uint64_t> makeKey(Keys keys, std::mt19937_64 &random) {
+// A key's four words: random ones, those of one of sixteen groups with the last three
+// bytes random, or those of one of four groups. Entry records hold the first two.
+std::array<std::uint64_t, 4> makeKey(Keys keys, std::mt19937_64 &random) {
     static const auto groups = [] {
         std::mt19937_64 seed(5);
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> out(16);
-        for (auto &[high, low] : out) {
-            high = seed();
-            low = seed() & ~std::uint64_t(0xFFFFFF);
+        std::vector<std::array<std::uint64_t, 4>> out(16);
+        for (auto &words : out) {
+            for (std::uint64_t &word : words)
+                word = seed();
+            words[3] &= ~std::uint64_t(0xFFFFFF);
         }
         return out;
     }();
     switch (keys) {
     case Keys::Random:
-        return {random(), random()};
+        return {random(), random(), random(), random()};
     case Keys::SharedStarts: {
-        const auto [high, low] = groups[random() % groups.size()];
-        return {high, low | (random() & 0xFFFFFF)};
+        std::array<std::uint64_t, 4> words = groups[random() % groups.size()];
+        words[3] |= random() & 0xFFFFFF;
+        return words;
     }
     case Keys::FewDistinct:
         return groups[random() % 4];
@@ -87,9 +90,10 @@ private Q_SLOTS:
         std::vector<EntryRecord> entries;
         std::vector<TextRecord> texts;
         for (qsizetype i = 0; i < count; ++i) {
-            const auto [high, low] = makeKey(keys, random);
-            entries.push_back(shape.record(high, low, std::uint32_t(i)));
-            texts.push_back({high, low, std::uint32_t(random() % 3), std::uint32_t(i)});
+            const std::array<std::uint64_t, 4> key = makeKey(keys, random);
+            entries.push_back(shape.record(key[0], key[1], std::uint32_t(i)));
+            texts.push_back(
+                {key[0], key[1], key[2], key[3], std::uint32_t(random() % 3), std::uint32_t(i)});
         }
         // Out of the order of their entries, which break their ties.
         std::shuffle(entries.begin(), entries.end(), random);
