@@ -14,6 +14,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Latin-1 letters are widened eight bytes a step by a byte shuffle, where the processor
+// has one: its instructions are chosen when the program runs.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define VELMORA_SHUFFLE_WIDENING 1
+#endif
 
 namespace velmora::textencoding {
 
@@ -280,13 +286,82 @@ qsizetype utf8SizeOfWindows1252(QByteArrayView bytes) {
 
 namespace {
 
+#if defined(VELMORA_SHUFFLE_WIDENING)
+// For each set of high bytes among eight (a bit each), the shuffle that spreads the
+// eight bytes' pairs (first byte, second byte) into their UTF-8: each byte's first, and
+// its second where it is high. Places past the UTF-8 are left zero. Beside it, the
+// UTF-8's size: a count of bits would be a call where the processor cannot count them.
+struct WideningStep {
+    std::array<unsigned char, 16> pick;
+    qsizetype size;
+};
+constexpr auto wideningSteps = [] {
+    std::array<WideningStep, 256> steps{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        WideningStep &step = steps[mask];
+        step.pick.fill(0x80);
+        size_t at = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            step.pick[at++] = static_cast<unsigned char>(2 * k);
+            if (mask & (1u << k))
+                step.pick[at++] = static_cast<unsigned char>(2 * k + 1);
+        }
+        step.size = qsizetype(at);
+    }
+    return steps;
+}();
+
+// Widens in[0, n) to out eight bytes a step while they hold no byte of 0x80 to 0x9F
+// (a letter of Latin-1 or ASCII each) and `out` has room for sixteen before `outEnd`;
+// returns how many bytes it read and moves `out` past what it wrote.
+__attribute__((target("ssse3"))) qsizetype widenLatin1(const unsigned char *in, qsizetype n,
+                                                       unsigned char *&out,
+                                                       const unsigned char *outEnd) {
+    const __m128i zero = _mm_setzero_si128();
+    // Compared as signed bytes: 0x80 to 0x9F lie below 0xA0, 0xC0 to 0xFF above 0xBF.
+    const __m128i firstLatin1 = _mm_set1_epi8(static_cast<char>(0xA0));
+    const __m128i lastOfC2 = _mm_set1_epi8(static_cast<char>(0xBF));
+    const __m128i leadC2 = _mm_set1_epi8(static_cast<char>(0xC2));
+    const __m128i low6 = _mm_set1_epi8(0x3F);
+    const __m128i following = _mm_set1_epi8(static_cast<char>(0x80));
+    // Kept in a register: through the reference, each step would wait on the last's store.
+    unsigned char *to = out;
+    qsizetype i = 0;
+    while (i + 8 <= n && outEnd - to >= 16) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i));
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(x, firstLatin1)) & 0xFF)
+            break;
+        const __m128i high = _mm_cmplt_epi8(x, zero);
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(x, lastOfC2), high);
+        const __m128i lead = _mm_sub_epi8(leadC2, upper); // C3 for 0xC0 and above
+        const __m128i first = _mm_or_si128(_mm_andnot_si128(high, x), _mm_and_si128(high, lead));
+        const __m128i second = _mm_or_si128(_mm_and_si128(x, low6), following);
+        const WideningStep &step = wideningSteps[unsigned(_mm_movemask_epi8(high)) & 0xFF];
+        const __m128i pick = _mm_loadu_si128(reinterpret_cast<const __m128i *>(step.pick.data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
+                         _mm_shuffle_epi8(_mm_unpacklo_epi8(first, second), pick));
+        to += step.size;
+        i += 8;
+    }
+    out = to;
+    return i;
+}
+#endif
+
 // Widens in[0, n) to UTF-8 at out, which has room up to outEnd and no overlap with in;
 // returns the size of the UTF-8.
 qsizetype widenForward(const unsigned char *in, qsizetype n, unsigned char *out,
                        const unsigned char *outEnd) {
     unsigned char *const outStart = out;
+#if defined(VELMORA_SHUFFLE_WIDENING)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+#endif
     qsizetype i = 0;
     while (i < n) {
+#if defined(VELMORA_SHUFFLE_WIDENING)
+        if (shuffles)
+            i += widenLatin1(in + i, n - i, out, outEnd);
+#endif
         copyAscii(in, i, n, out, outEnd);
         if (i == n)
             break;

@@ -99,6 +99,26 @@ void TestTextEncoding::inPlaceConversionMatchesDecoder_data() {
     QTest::newRow("every byte, many blocks") << mixed.repeated(70);
     QTest::newRow("three-byte forms only") << QByteArray(70000, char(0x80));
     QTest::newRow("two-byte controls only") << "\x8a\x9f"_ba.repeated(35000);
+    // Letters of Latin-1 widen eight bytes at a time: every mix of ASCII and letters
+    // in a step, with the odd control among them and at the ends of steps.
+    QByteArray letters;
+    for (int b = 0xA0; b < 0x100; ++b)
+        letters.append(char(b));
+    QTest::newRow("Latin-1 letters only") << letters.repeated(700);
+    QByteArray text;
+    quint32 state = 7;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const quint32 pick = state >> 24;
+        if (pick < 40)
+            text.append(char(0xA0 + pick % 0x60));
+        else if (pick < 42)
+            text.append(char(0x80 + pick % 0x20));
+        else
+            text.append(char(0x20 + pick % 0x5F));
+    }
+    QTest::newRow("letters and controls among ASCII") << text;
+    QTest::newRow("short tail") << text.left(13);
 }
 
 void TestTextEncoding::inPlaceConversionMatchesDecoder() {
