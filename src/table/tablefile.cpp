@@ -233,9 +233,11 @@ FileResult parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
     Survey first;
     Survey second;
     auto survey = [&](Survey &into, qsizetype from, qsizetype to) {
-        if (!marked)
-            into.summary = textencoding::summarize(QByteArrayView(data + from, to - from));
-        into.breaks = bytescan::countByte(data + from, data + to, stop);
+        if (marked)
+            into.breaks = bytescan::countByte(data + from, data + to, stop);
+        else
+            into.summary =
+                textencoding::summarize(QByteArrayView(data + from, to - from), stop, into.breaks);
     };
     if (split < bytes.size()) {
         runOnTwoThreads([&] { survey(first, begin, split); },

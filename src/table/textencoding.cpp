@@ -99,11 +99,16 @@ constexpr auto twoByteControls = [] {
     return bytes;
 }();
 
-// Bytes a Windows-1252 to UTF-8 conversion adds to p[0, n).
-qsizetype growthOf(const unsigned char *p, qsizetype n) {
+// Bytes a Windows-1252 to UTF-8 conversion adds to p[0, n) and, where `count` is given,
+// how many times `counted` stands there.
+qsizetype growthOf(const unsigned char *p, qsizetype n, unsigned char counted = 0,
+                   qsizetype *count = nullptr) {
     qsizetype growth = 0;
     qsizetype i = 0;
 #if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(counted));
+    __m128i found = _mm_setzero_si128();
+    __m128i foundSums = _mm_setzero_si128();
     // Every high byte adds one; those of 0x80 to 0x9F that become three bytes add
     // another. Counted per byte lane and summed before a lane can overflow: UTF-8
     // text is full of such bytes.
@@ -123,17 +128,32 @@ qsizetype growthOf(const unsigned char *p, qsizetype n) {
                 twoBytes = _mm_or_si128(twoBytes, _mm_cmpeq_epi8(block, _mm_set1_epi8(char(b))));
             lanes = _mm_sub_epi8(lanes, _mm_andnot_si128(twoBytes, controls));
         }
+        if (count)
+            found = _mm_sub_epi8(found, _mm_cmpeq_epi8(block, wanted));
         if (++blocks == 127) {
             sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+            foundSums = _mm_add_epi64(foundSums, _mm_sad_epu8(found, zero));
             lanes = zero;
+            found = zero;
             blocks = 0;
         }
     }
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
-    growth += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    const auto total = [&](__m128i laneSums, __m128i last) {
+        laneSums = _mm_add_epi64(laneSums, _mm_sad_epu8(last, zero));
+        return qsizetype(_mm_cvtsi128_si64(laneSums) +
+                         _mm_cvtsi128_si64(_mm_unpackhi_epi64(laneSums, laneSums)));
+    };
+    growth += total(sums, lanes);
+    if (count)
+        *count = total(foundSums, found);
+#else
+    if (count)
+        *count = 0;
 #endif
-    for (; i < n; ++i)
-        growth += windows1252Growth[p[i]];
+    for (qsizetype k = i; k < n; ++k)
+        growth += windows1252Growth[p[k]];
+    if (count)
+        *count += std::count(p + i, p + n, counted);
     return growth;
 }
 
@@ -208,18 +228,38 @@ bool isValidUtf8(QByteArrayView bytes) {
     return true;
 }
 
-ByteSummary summarize(QByteArrayView bytes) {
+namespace {
+
+// summarize, counting `counted` where `count` is given.
+ByteSummary summarizeCounting(QByteArrayView bytes, char counted, qsizetype *count) {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
     ByteSummary s;
     const qsizetype first = bytescan::firstHighByte(p, 0, n);
-    if (first == n)
+    if (first < n) {
+        s.ascii = false;
+        s.validUtf8 = isValidUtf8(bytes.sliced(first));
+    }
+    if (s.validUtf8) {
+        if (count)
+            *count = bytescan::countByte(bytes.data(), bytes.data() + n, counted);
         return s;
-    s.ascii = false;
-    s.validUtf8 = isValidUtf8(bytes.sliced(first));
-    if (!s.validUtf8)
-        s.windows1252Growth = growthOf(p + first, n - first);
+    }
+    s.windows1252Growth =
+        growthOf(p + first, n - first, static_cast<unsigned char>(counted), count);
+    if (count)
+        *count += bytescan::countByte(bytes.data(), bytes.data() + first, counted);
     return s;
+}
+
+} // namespace
+
+ByteSummary summarize(QByteArrayView bytes) {
+    return summarizeCounting(bytes, 0, nullptr);
+}
+
+ByteSummary summarize(QByteArrayView bytes, char counted, qsizetype &count) {
+    return summarizeCounting(bytes, counted, &count);
 }
 
 ByteSummary join(const ByteSummary &first, const ByteSummary &second) {

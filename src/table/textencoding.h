@@ -50,6 +50,9 @@ struct ByteSummary {
 };
 // Pieces of a text that split at ASCII bytes can be summarised apart and then joined.
 ByteSummary summarize(QByteArrayView bytes);
+// summarize, and how many times the ASCII byte `counted` stands in the bytes: counted in
+// the same pass where they are measured for widening, which reads a whole file.
+ByteSummary summarize(QByteArrayView bytes, char counted, qsizetype &count);
 ByteSummary join(const ByteSummary &first, const ByteSummary &second);
 
 // Number of UTF-8 bytes the Windows-1252 bytes turn into.

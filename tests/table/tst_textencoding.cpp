@@ -119,6 +119,7 @@ void TestTextEncoding::inPlaceConversionMatchesDecoder_data() {
     }
     QTest::newRow("letters and controls among ASCII") << text;
     QTest::newRow("short tail") << text.left(13);
+    QTest::newRow("ASCII lines, then letters") << "A\nAB\n"_ba.repeated(300) + letters;
 }
 
 void TestTextEncoding::inPlaceConversionMatchesDecoder() {
@@ -127,6 +128,13 @@ void TestTextEncoding::inPlaceConversionMatchesDecoder() {
     te::windows1252ToUtf8InPlace(converted);
     QCOMPARE(converted, te::decodeWindows1252(bytes).toUtf8());
     QCOMPARE(te::summarize(bytes).windows1252Growth, converted.size() - bytes.size());
+    // Counting a byte on the way: before the first high byte and after it.
+    for (const char counted : {'\n', 'A'}) {
+        qsizetype count = -1;
+        QCOMPARE(te::summarize(bytes, counted, count).windows1252Growth,
+                 converted.size() - bytes.size());
+        QCOMPARE(count, bytes.count(counted));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTextEncoding)
