@@ -37,9 +37,16 @@ public:
         // Each text's bytes are found once: the rounds visit them again and again, in
         // the order of their keys, which is not the order of the entries in memory.
         // The start they all share is measured on the way, while the bytes are at hand.
+        // So are the first round's keys, after the start the first few texts share:
+        // where all of them share it, that round need not read the texts again.
+        constexpr qsizetype fewTexts = 256;
         m_slots.resize(size_t(count));
+        std::vector<RoundRecord> &records = recordsAt(1);
+        records.clear();
         QByteArrayView first;
         qsizetype shared = 0;
+        qsizetype cut = 0; // where the keys made on the way start, or 0
+        bool keyed = true;
         forEachAhead(
             count,
             [&](qsizetype k) {
@@ -48,6 +55,7 @@ public:
                     m_texts.prefetchPlace(items[k + Table::prefetchDistance]);
             },
             [&](qsizetype k) {
+                m_stop.checkEvery(k);
                 const QByteArrayView bytes = m_texts.bytes(items[k]);
                 m_slots[size_t(k)] = {bytes, items[k]};
                 if (k == 0) {
@@ -57,10 +65,31 @@ public:
                     shared = bytescan::sharedLength(bytes.data(), first.data(),
                                                     std::min(shared, bytes.size()));
                 }
+                if (k + 1 == fewTexts) {
+                    cut = startCut(first, shared);
+                    for (qsizetype j = 0; cut > 0 && j <= k; ++j) {
+                        const Slot &slot = m_slots[size_t(j)];
+                        keyed = addRecord(records, slot, slot.bytes.sliced(cut), 0) && keyed;
+                    }
+                } else if (cut > 0 && shared <= cut) {
+                    cut = 0; // the texts share less: the cut falls elsewhere
+                } else if (cut > 0 && keyed) {
+                    keyed = addRecord(records, m_slots[size_t(k)], bytes.sliced(cut), 0);
+                }
                 return true;
             });
-        if (!resolveAfterStart(shared, 0, m_slots.data(), same, count))
+        if (cut > 0) {
+            // Every text shares more than the start before the cut: it is the cut the
+            // whole run's start gives.
+            m_skip += cut;
+            if (keyed)
+                orderRound(0, 1, m_slots.data(), same, count);
+            else
+                resolveExactly(m_slots.data(), same, count);
+            m_skip -= cut;
+        } else if (!resolveAfterStart(shared, 0, m_slots.data(), same, count)) {
             resolveByKeys(0, 0, m_slots.data(), same, count);
+        }
         for (qsizetype k = 0; k < count; ++k)
             items[k] = m_slots[size_t(k)].item;
     }
@@ -143,22 +172,34 @@ private:
         }
         std::vector<RoundRecord> &records = recordsAt(depth);
         records.clear();
-        std::uint32_t next = 0;
         const bool keyed = visit(slots, count, [&](const Slot &slot) {
-            const auto [key, after] = makeKeys(bytesOf(slot), m_weights, round * keyUnits);
-            // The second window's flags and accents speak for the whole text: where it
-            // ends within the first, the second holds its accents and nothing more.
-            records.push_back({{key.high, key.low, after.high, after.low, after.accents,
-                                std::uint32_t(slot.item) | (after.flagged ? flaggedBit : 0)},
-                               next++,
-                               after.longer,
-                               after.pendingAt >= 0});
-            return key.pendingAt < 0;
+            return addRecord(records, slot, bytesOf(slot), round);
         });
-        if (!keyed) {
+        if (keyed)
+            orderRound(round, depth, slots, same, count);
+        else
             resolveExactly(slots, same, count);
-            return;
-        }
+    }
+
+    // Adds the record of a text whose bytes from the round's units on are `bytes`;
+    // false where an unknown character within the first window leaves the keys unsure.
+    bool addRecord(std::vector<RoundRecord> &records, const Slot &slot, QByteArrayView bytes,
+                   int round) {
+        const auto [key, after] = makeKeys(bytes, m_weights, round * keyUnits);
+        // The second window's flags and accents speak for the whole text: where it
+        // ends within the first, the second holds its accents and nothing more.
+        records.push_back({{key.high, key.low, after.high, after.low, after.accents,
+                            std::uint32_t(slot.item) | (after.flagged ? flaggedBit : 0)},
+                           std::uint32_t(records.size()),
+                           after.longer,
+                           after.pendingAt >= 0});
+        return key.pendingAt < 0;
+    }
+
+    // Orders a round by the records of its texts, at `depth`, and resolves what they
+    // leave open.
+    void orderRound(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count) {
+        std::vector<RoundRecord> &records = recordsAt(depth);
         radixSort(records.data(), records.size(),
                   [](const RoundRecord &r) -> const TextRecord & { return r.key; });
         // The slots go in the round's order. They are read in no order: what is read
@@ -233,18 +274,24 @@ private:
     // of them have alike; true where it could.
     bool resolveAfterStart(qsizetype shared, int depth, Slot *slots, std::uint8_t *same,
                            qsizetype count) {
-        if (m_weights.accentsFromEnd())
-            return false;
-        const QByteArrayView first = bytesOf(slots[0]);
-        qsizetype cut = shared - 1;
-        while (cut >= keyUnits && !(first[cut - 1] == ' ' && uchar(first[cut]) < 0x80))
-            --cut;
-        if (cut < keyUnits)
+        const qsizetype cut = startCut(bytesOf(slots[0]), shared);
+        if (cut == 0)
             return false;
         m_skip += cut;
         resolveFrom(0, depth + 1, slots, same, count);
         m_skip -= cut;
         return true;
+    }
+
+    // Where texts that share their first `shared` bytes with `first` are cut (see
+    // resolveAfterSharedStart), or 0 where they are not.
+    qsizetype startCut(QByteArrayView first, qsizetype shared) const {
+        if (m_weights.accentsFromEnd())
+            return 0;
+        qsizetype cut = shared - 1;
+        while (cut >= keyUnits && !(first[cut - 1] == ' ' && uchar(first[cut]) < 0x80))
+            --cut;
+        return cut < keyUnits ? 0 : cut;
     }
 
     void resolveExactly(Slot *slots, std::uint8_t *same, qsizetype count) {
