@@ -351,12 +351,12 @@ constexpr auto wideningSteps = [] {
     return steps;
 }();
 
-// Widens in[0, n) to out eight bytes a step while they hold no byte of 0x80 to 0x9F
-// (a letter of Latin-1 or ASCII each) and `out` has room for sixteen before `outEnd`;
-// returns how many bytes it read and moves `out` past what it wrote.
-__attribute__((target("ssse3"))) qsizetype widenLatin1(const unsigned char *in, qsizetype n,
-                                                       unsigned char *&out,
-                                                       const unsigned char *outEnd) {
+// Widens in[0, n) to out eight bytes a step while `out` has room for 24 before `outEnd`;
+// returns how many bytes it read and moves `out` past what it wrote. A step of Latin-1
+// letters and ASCII goes through the shuffle; one with a byte of 0x80 to 0x9F (a few in
+// a hundred bytes of text) byte by byte, with the rest of its step.
+__attribute__((target("ssse3"))) qsizetype
+widenSteps(const unsigned char *in, qsizetype n, unsigned char *&out, const unsigned char *outEnd) {
     const __m128i zero = _mm_setzero_si128();
     // Compared as signed bytes: 0x80 to 0x9F lie below 0xA0, 0xC0 to 0xFF above 0xBF.
     const __m128i firstLatin1 = _mm_set1_epi8(static_cast<char>(0xA0));
@@ -367,10 +367,22 @@ __attribute__((target("ssse3"))) qsizetype widenLatin1(const unsigned char *in, 
     // Kept in a register: through the reference, each step would wait on the last's store.
     unsigned char *to = out;
     qsizetype i = 0;
-    while (i + 8 <= n && outEnd - to >= 16) {
+    while (i + 8 <= n && outEnd - to >= 24) {
         const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i));
-        if (_mm_movemask_epi8(_mm_cmplt_epi8(x, firstLatin1)) & 0xFF)
-            break;
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(x, firstLatin1)) & 0xFF) {
+            for (const unsigned char *b = in + i; b < in + i + 8; ++b) {
+                if (*b < 0x80) {
+                    *to++ = *b;
+                    continue;
+                }
+                // All three bytes, the third past a form of two overwritten next.
+                const Utf8Form &f = highForms[*b - 0x80];
+                std::memcpy(to, f.bytes, 3);
+                to += f.size;
+            }
+            i += 8;
+            continue;
+        }
         const __m128i high = _mm_cmplt_epi8(x, zero);
         const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(x, lastOfC2), high);
         const __m128i lead = _mm_sub_epi8(leadC2, upper); // C3 for 0xC0 and above
@@ -400,7 +412,7 @@ qsizetype widenForward(const unsigned char *in, qsizetype n, unsigned char *out,
     while (i < n) {
 #if defined(VELMORA_SHUFFLE_WIDENING)
         if (shuffles)
-            i += widenLatin1(in + i, n - i, out, outEnd);
+            i += widenSteps(in + i, n - i, out, outEnd);
 #endif
         copyAscii(in, i, n, out, outEnd);
         if (i == n)
