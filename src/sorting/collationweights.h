@@ -95,6 +95,8 @@ public:
           m_weights(weights) {}
 
     bool atEnd() const { return m_p >= m_end; }
+    // Where the reading is: every byte before it has been looked at, none after.
+    const unsigned char *position() const { return m_p; }
 
     // Reads plain ASCII characters (see plainAscii), up to `most` of them, while the text
     // has them, calling put(weight) for each; the common letters go the short way.

@@ -257,9 +257,11 @@ struct TextKey {
 // the window, has at most two accents, all known). The windows count the same units,
 // and one is settled no later than the next. The weights go straight into the words
 // of the keys: stored as bytes and then read as words, they would wait on the stores.
+// Where `read` is given, it gets how many of the bytes the keys depend on: those from
+// the start up to where the reading stopped.
 template <int Windows>
 std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWeights &weights,
-                                        int first) {
+                                        int first, qsizetype *read = nullptr) {
     const auto firstOf = [first](int i) { return first + i * keyUnits; };
     const auto lastOf = [&](int i) { return firstOf(i + 1); }; // past window i's units
     std::array<TextKey, Windows> keys{};
@@ -362,12 +364,57 @@ std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWei
         key.high = words[size_t(2 * i)];
         key.low = words[size_t(2 * i + 1)];
     }
+    if (read)
+        *read = chars.position() - reinterpret_cast<const unsigned char *>(bytes.data());
     return keys;
 }
 
 inline TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first = 0) {
     return windowKeys<1>(bytes, weights, first)[0];
 }
+
+// The first keys of texts that share long starts (a template, a heading): the key of a
+// text longer than `startBytes` whose reading stopped within them is the key of every
+// text that starts with those bytes. Kept by those bytes in a few slots; where the
+// starts of a column do not repeat, it soon stops looking. One for each thread.
+class StartKeys {
+public:
+    static constexpr qsizetype startBytes = 32;
+
+    TextKey keyOf(QByteArrayView bytes, const CollationWeights &weights) {
+        if (bytes.size() <= startBytes || m_off)
+            return windowKeys<1>(bytes, weights, 0)[0];
+        Start start;
+        std::memcpy(start.data(), bytes.data(), size_t(startBytes));
+        std::uint64_t hash = 0;
+        for (const std::uint64_t word : start)
+            hash = (hash ^ word) * 0x9E3779B97F4A7C15;
+        Slot &slot = m_slots[size_t(hash >> 56)];
+        if (slot.used && slot.start == start) {
+            ++m_found;
+            return slot.key;
+        }
+        if (++m_missed == 4096 && m_found < m_missed)
+            m_off = true; // fewer than half of them found
+        qsizetype read = 0;
+        const TextKey key = windowKeys<1>(bytes, weights, 0, &read)[0];
+        if (read < startBytes)
+            slot = {start, key, true};
+        return key;
+    }
+
+private:
+    using Start = std::array<std::uint64_t, startBytes / 8>;
+    struct Slot {
+        Start start{};
+        TextKey key;
+        bool used = false;
+    };
+    std::array<Slot, 256> m_slots{};
+    int m_found = 0;
+    int m_missed = 0;
+    bool m_off = false;
+};
 
 // The keys of units from `first` on and of the sixteen after, as makeKey gives them,
 // from one reading of the text: a run left open by the first goes on with the second.

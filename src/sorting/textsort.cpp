@@ -63,13 +63,14 @@ private:
 
     void buildKeys(Half &half, qsizetype begin, qsizetype end) {
         half.records.reserve(size_t(end - begin));
+        auto starts = std::make_unique<StartKeys>();
         // The records sort by their entries too, whatever order they come in; the
         // pending texts go back to their entries' order, which settles equal ones.
         m_texts.visitByPlace(
             begin, end,
             [&](qsizetype i, QByteArrayView bytes) {
                 m_stop.checkEvery(i);
-                const TextKey key = makeKey(bytes, m_weights);
+                const TextKey key = starts->keyOf(bytes, m_weights);
                 if (key.pendingAt >= 0 || i > maxKeyedRow)
                     half.pending.push_back(
                         {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits});

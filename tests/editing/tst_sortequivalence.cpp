@@ -52,6 +52,12 @@ const QStringList foreign = {u"\u0101"_s, u"\u0142"_s, u"\u0131"_s,     u"\u0130
 const QStringList prefixes = {u"Lorem ipsum dolor sit "_s, u"lorem ipsum dolor sit "_s,
                               u"Lorem ipsum d\u00f6lor sit "_s, u"The quick brown fox "_s};
 
+// Keys alike in every part the sort reads.
+bool sameKey(const textsortparts::TextKey &a, const textsortparts::TextKey &b) {
+    return a.high == b.high && a.low == b.low && a.accents == b.accents && a.flagged == b.flagged &&
+           a.longer == b.longer && a.pendingAt == b.pendingAt;
+}
+
 QString randomText(QRandomGenerator &random) {
     QString text;
     if (random.bounded(6) == 0)
@@ -684,10 +690,6 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         const CollationWeights weights(textCollator(QLocale(locale)));
         QRandomGenerator random(17);
-        const auto same = [](const textsortparts::TextKey &a, const textsortparts::TextKey &b) {
-            return a.high == b.high && a.low == b.low && a.accents == b.accents &&
-                   a.flagged == b.flagged && a.longer == b.longer && a.pendingAt == b.pendingAt;
-        };
         for (int i = 0; i < 20000; ++i) {
             QString text;
             for (int part = int(random.bounded(6)); part >= 0; --part)
@@ -695,12 +697,51 @@ private Q_SLOTS:
             const QByteArray bytes = text.toUtf8();
             for (const int first : {0, textsortparts::keyUnits, 2 * textsortparts::keyUnits}) {
                 const auto [key, next] = textsortparts::makeKeys(bytes, weights, first);
-                QVERIFY2(same(key, textsortparts::makeKey(bytes, weights, first)),
+                QVERIFY2(sameKey(key, textsortparts::makeKey(bytes, weights, first)),
                          qPrintable(text));
-                QVERIFY2(same(next, textsortparts::makeKey(bytes, weights,
-                                                           first + textsortparts::keyUnits)),
+                QVERIFY2(sameKey(next, textsortparts::makeKey(bytes, weights,
+                                                              first + textsortparts::keyUnits)),
                          qPrintable(text));
             }
+        }
+    }
+
+    // The first keys found by a text's first bytes are those made for it: texts that
+    // share starts and part after them, at, before or past byte 32, by a letter, an
+    // accent, a pair of letters, a combining mark or characters of several bytes
+    // whose keys read past the start.
+    void keysByStartEqualEachKey_data() { keysOfTwoRoundsEqualEachKey_data(); }
+    void keysByStartEqualEachKey() {
+        QFETCH(QString, locale);
+        const CollationWeights weights(textCollator(QLocale(locale)));
+        // Starts whose sixteen units end before byte 32, at it and past it.
+        const QStringList starts = {
+            u"Dear customer, thank you for your order of "_s, u"Order 12345 - shipped to "_s,
+            QString(10, QChar(0x20AC)) + u"ab total"_s, u"chchchchchchchchchchchchchchchchch"_s,
+            QString(12, QChar(0x00E9)) + u"abcdefgh"_s};
+        const QStringList pieces = {u"c"_s,       u"h"_s, u"ch"_s,     u"a"_s, u"\u00e9"_s,
+                                    u"a\u0308"_s, u" "_s, u"\u65e5"_s, u"-"_s, u"Z"_s};
+        QRandomGenerator random(19);
+        textsortparts::StartKeys keys;
+        for (int i = 0; i < 20000; ++i) {
+            QString text = starts[random.bounded(int(starts.size()))];
+            // Changed a little from byte 24 to byte 40, or not at all.
+            if (random.bounded(2) == 0) {
+                QList<int> places;
+                for (int at = 0; at <= text.size(); ++at) {
+                    const qsizetype byte = text.left(at).toUtf8().size();
+                    if (byte >= 24 && byte < 40)
+                        places.append(at);
+                }
+                if (!places.isEmpty())
+                    text.insert(places[random.bounded(int(places.size()))],
+                                pieces[random.bounded(int(pieces.size()))]);
+            }
+            for (int k = int(random.bounded(4)); k >= 0; --k)
+                text += pieces[random.bounded(int(pieces.size()))];
+            const QByteArray bytes = text.toUtf8();
+            QVERIFY2(sameKey(keys.keyOf(bytes, weights), textsortparts::makeKey(bytes, weights)),
+                     qPrintable(text));
         }
     }
 
