@@ -70,15 +70,4 @@ DateReader::ShapeBytes DateReader::shapeOf(QByteArrayView text) {
     return out;
 }
 
-std::uint64_t DateReader::ShapeBytes::hash() const {
-    // The words' products side by side, not one after another, then mixed once.
-    constexpr std::array<std::uint64_t, 4> odd = {0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F,
-                                                  0x165667B19E3779F9, 0xD6E8FEB86659FD93};
-    static_assert(odd.size() == std::tuple_size_v<decltype(words)>);
-    std::uint64_t h = length;
-    for (size_t k = 0; k < words.size(); ++k)
-        h ^= words[k] * odd[k];
-    return (h ^ (h >> 29)) * odd[0];
-}
-
 } // namespace velmora::sortkeys

@@ -82,10 +82,7 @@ public:
             // Every text shares more than the start before the cut: it is the cut the
             // whole run's start gives.
             m_skip += cut;
-            if (keyed)
-                orderRound(0, 1, m_slots.data(), same, count);
-            else
-                resolveExactly(m_slots.data(), same, count);
+            orderRound(0, 1, m_slots.data(), same, count, keyed);
             m_skip -= cut;
         } else if (!resolveAfterStart(shared, 0, m_slots.data(), same, count)) {
             resolveByKeys(0, 0, m_slots.data(), same, count);
@@ -175,10 +172,7 @@ private:
         const bool keyed = visit(slots, count, [&](const Slot &slot) {
             return addRecord(records, slot, bytesOf(slot), round);
         });
-        if (keyed)
-            orderRound(round, depth, slots, same, count);
-        else
-            resolveExactly(slots, same, count);
+        orderRound(round, depth, slots, same, count, keyed);
     }
 
     // Adds the record of a text whose bytes from the round's units on are `bytes`;
@@ -197,8 +191,14 @@ private:
     }
 
     // Orders a round by the records of its texts, at `depth`, and resolves what they
-    // leave open.
-    void orderRound(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count) {
+    // leave open; where they are not `keyed` (an unknown character in a first window),
+    // the texts get their full weights instead.
+    void orderRound(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count,
+                    bool keyed) {
+        if (!keyed) {
+            resolveExactly(slots, same, count);
+            return;
+        }
         std::vector<RoundRecord> &records = recordsAt(depth);
         radixSort(records.data(), records.size(),
                   [](const RoundRecord &r) -> const TextRecord & { return r.key; });

@@ -4,6 +4,8 @@
 
 #include "sortkeys.h"
 
+#include "support/bytescan.h"
+
 #include "table/textencoding.h"
 
 #include <QDateTime>
@@ -338,9 +340,6 @@ DateReader::Fast DateReader::finish(QByteArrayView text, const Pattern &pattern,
         int value = 0;
         for (int i = field.offset; i < field.offset + field.digits; ++i)
             value = value * 10 + (text[i] - '0');
-        // Years before 1000 read in ways of their own.
-        if (field.kind == Pattern::Year && field.digits == 4 && value < 1000)
-            return Fast::GeneralWay;
         values[field.kind] = value;
     }
     const int day = values[Pattern::Day];
@@ -460,7 +459,7 @@ bool DateReader::readPatterns(QByteArrayView text, const ShapeBytes &shape,
     // Where this shape is remembered, or may be: a few slots from where its hash points.
     Shape *slot = nullptr;
     if (m_remember && shape.length != 0) {
-        size_t at = size_t(shape.hash() >> 56);
+        size_t at = size_t(bytescan::hashWords(shape.words, shape.length) >> 56);
         for (int probe = 0; probe < shapeProbes; ++probe, at = (at + 1) % shapeSlots) {
             Shape &known = m_shapes[at];
             if (known.bytes.length == 0) {
@@ -494,8 +493,11 @@ bool DateReader::readPatterns(QByteArrayView text, const ShapeBytes &shape,
             double moment = 0;
             if (finish(text, pattern, reading, moment) != Fast::Read)
                 return false;
+            // The format's own four-digit year is looked at as those before it were.
             if (slot && byShape)
-                *slot = {shape, std::uint8_t(p), reading, zeroYears};
+                *slot = {shape, std::uint8_t(p), reading,
+                         reading.yearAt >= 0 ? zeroYears | std::uint32_t(1) << reading.yearAt
+                                             : zeroYears};
             result = moment;
             return true;
         }

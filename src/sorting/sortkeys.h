@@ -104,7 +104,6 @@ private:
         bool digit = false;
         // A byte other than printable ASCII, or a minus.
         bool unusual = false;
-        std::uint64_t hash() const;
         bool operator==(const ShapeBytes &other) const {
             // Word by word, with no call out to compare memory.
             std::uint64_t differ = length ^ other.length;
@@ -115,7 +114,8 @@ private:
     };
     // The format texts of one shape read by, and where: the formats before it fail on
     // that shape whatever its digits, but for a year that starts with 0 at one of
-    // `zeroYears` (a bit for each offset), which sends the text the general way.
+    // `zeroYears` (a bit for each offset, its own four-digit year's among them), which
+    // sends the text the general way.
     struct Shape {
         ShapeBytes bytes;
         std::uint8_t pattern = 0;

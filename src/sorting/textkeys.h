@@ -386,10 +386,7 @@ public:
             return windowKeys<1>(bytes, weights, 0)[0];
         Start start;
         std::memcpy(start.data(), bytes.data(), size_t(startBytes));
-        std::uint64_t hash = 0;
-        for (const std::uint64_t word : start)
-            hash = (hash ^ word) * 0x9E3779B97F4A7C15;
-        Slot &slot = m_slots[size_t(hash >> 56)];
+        Slot &slot = m_slots[size_t(bytescan::hashWords(start) >> 56)];
         if (slot.used && slot.start == start) {
             ++m_found;
             return slot.key;

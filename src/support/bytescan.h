@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -170,6 +171,18 @@ inline qsizetype sharedLength(const char *a, const char *b, qsizetype n) {
     while (k < n && a[k] == b[k])
         ++k;
     return k;
+}
+
+// A hash of a few words of bytes, for a table picked by the hash's top bits: the
+// words' products side by side, not one after another, then mixed once.
+template <size_t N>
+std::uint64_t hashWords(const std::array<std::uint64_t, N> &words, std::uint64_t seed = 0) {
+    constexpr std::array<std::uint64_t, 4> odd = {0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F,
+                                                  0x165667B19E3779F9, 0xD6E8FEB86659FD93};
+    std::uint64_t h = seed;
+    for (size_t k = 0; k < N; ++k)
+        h ^= words[k] * odd[k % odd.size()];
+    return (h ^ (h >> 29)) * odd[0];
 }
 
 } // namespace velmora::bytescan

@@ -326,6 +326,20 @@ qsizetype utf8SizeOfWindows1252(QByteArrayView bytes) {
 
 namespace {
 
+// Writes the UTF-8 of one Windows-1252 byte at `out` and moves `out` past it.
+inline void putUtf8(unsigned char b, unsigned char *&out) {
+    if (b < 0x80) {
+        *out++ = b;
+        return;
+    }
+    const Utf8Form &f = highForms[b - 0x80];
+    out[0] = f.bytes[0];
+    out[1] = f.bytes[1];
+    if (f.size == 3)
+        out[2] = f.bytes[2];
+    out += f.size;
+}
+
 #if defined(VELMORA_SHUFFLE_WIDENING)
 // For each set of high bytes among eight (a bit each), the shuffle that spreads the
 // eight bytes' pairs (first byte, second byte) into their UTF-8: each byte's first, and
@@ -370,17 +384,8 @@ widenSteps(const unsigned char *in, qsizetype n, unsigned char *&out, const unsi
     while (i + 8 <= n && outEnd - to >= 24) {
         const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i));
         if (_mm_movemask_epi8(_mm_cmplt_epi8(x, firstLatin1)) & 0xFF) {
-            for (const unsigned char *b = in + i; b < in + i + 8; ++b) {
-                if (*b < 0x80) {
-                    *to++ = *b;
-                    continue;
-                }
-                // All three bytes, the third past a form of two overwritten next.
-                const Utf8Form &f = highForms[*b - 0x80];
-                std::memcpy(to, f.bytes, 3);
-                to += f.size;
-            }
-            i += 8;
+            for (const qsizetype end = i + 8; i < end; ++i)
+                putUtf8(in[i], to);
             continue;
         }
         const __m128i high = _mm_cmplt_epi8(x, zero);
@@ -417,17 +422,7 @@ qsizetype widenForward(const unsigned char *in, qsizetype n, unsigned char *out,
         copyAscii(in, i, n, out, outEnd);
         if (i == n)
             break;
-        const unsigned char b = in[i++];
-        if (b < 0x80) {
-            *out++ = b;
-            continue;
-        }
-        const Utf8Form &f = highForms[b - 0x80];
-        out[0] = f.bytes[0];
-        out[1] = f.bytes[1];
-        if (f.size == 3)
-            out[2] = f.bytes[2];
-        out += f.size;
+        putUtf8(in[i++], out);
     }
     return out - outStart;
 }
