@@ -144,34 +144,6 @@ inline qsizetype flagRangeStart(qsizetype entries) {
     return (entries / 2) & ~qsizetype(63);
 }
 
-// Puts records whose keys are all equal in order: many texts may share a whole key (a
-// long shared start), and then only their entries differ. Where these lie close
-// together they go in order through a bitmap of the entries they span.
-inline void sortTiedRecords(TextRecord *records, size_t n) {
-    std::uint32_t first = ~std::uint32_t(0);
-    std::uint32_t last = 0;
-    for (size_t i = 0; i < n; ++i) {
-        first = std::min(first, records[i].rowAndFlag);
-        last = std::max(last, records[i].rowAndFlag);
-    }
-    const size_t span = size_t(last - first) + 1;
-    if (span / 64 > 4 * n) {
-        std::sort(records, records + n);
-        return;
-    }
-    std::vector<std::uint64_t> bits((span + 63) / 64);
-    for (size_t i = 0; i < n; ++i) {
-        const std::uint32_t at = records[i].rowAndFlag - first;
-        bits[at / 64] |= std::uint64_t(1) << (at % 64);
-    }
-    size_t next = 0;
-    for (size_t word = 0; word < bits.size(); ++word) {
-        for (std::uint64_t b = bits[word]; b; b &= b - 1)
-            records[next++].rowAndFlag =
-                first + std::uint32_t(word * 64 + size_t(std::countr_zero(b)));
-    }
-}
-
 // The bits in which two keys differ, word by word of their bytes.
 inline std::array<std::uint64_t, 5> keyDifference(const TextRecord &a, const TextRecord &b) {
     return {a.high ^ b.high, a.low ^ b.low, a.nextHigh ^ b.nextHigh, a.nextLow ^ b.nextLow,
@@ -196,17 +168,6 @@ int firstSplittingByte(const Record *records, size_t n, const KeyOf &keyOf) {
             return int(8 * w) + std::countl_zero(any[w]) / 8;
     }
     return int(8 * any.size());
-}
-
-// Sorts a few records whose keys agree on their first `d` bytes, by comparison.
-template <typename Record> void sortFewRecords(Record *records, size_t n, int d, int keyBytes) {
-    if constexpr (std::is_same_v<Record, TextRecord>) {
-        if (d == keyBytes) {
-            sortTiedRecords(records, n);
-            return;
-        }
-    }
-    std::sort(records, records + n);
 }
 
 // Records this many or fewer are sorted through a spare array, those above in place.
@@ -271,7 +232,7 @@ void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, boo
         std::copy(from, from + n, to);
         from = to;
     }
-    sortFewRecords(from, n, d, keyBytes);
+    std::sort(from, from + n);
 }
 
 // Sorts records whose keys agree on their first `d` bytes in place, bucket by bucket
@@ -309,7 +270,7 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
         }
         return;
     }
-    sortFewRecords(records, n, d, keyBytes);
+    std::sort(records, records + n);
 }
 
 // Sorts records whose keys agree on their first `d` bytes: a radix sort from the first

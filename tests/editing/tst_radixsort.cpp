@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -49,10 +50,19 @@ std::array<std::uint64_t, 4> makeKey(Keys keys, std::mt19937_64 &random) {
     return {};
 }
 
-template <typename Record> void checkSorted(std::vector<Record> records) {
+// A record of a round that orders tied texts: sorted by its key, and carrying what the
+// round needs beside it, which must move with the key.
+struct RoundRecord {
+    TextRecord key;
+    std::uint32_t entry; // the key's entry, as the round's slot is the text's
+    bool operator<(const RoundRecord &other) const { return key < other.key; }
+};
+
+template <typename Record, typename KeyOf = std::identity>
+void checkSorted(std::vector<Record> records, const KeyOf &keyOf = {}) {
     std::vector<Record> expected = records;
     std::sort(expected.begin(), expected.end());
-    radixSort(records.data(), records.size());
+    radixSort(records.data(), records.size(), keyOf);
     QVERIFY(std::equal(records.begin(), records.end(), expected.begin(), expected.end(),
                        [](const Record &a, const Record &b) { return !(a < b) && !(b < a); }));
 }
@@ -88,18 +98,23 @@ private Q_SLOTS:
         std::mt19937_64 random(11);
         const RecordShape shape(count);
         std::vector<EntryRecord> entries;
-        std::vector<TextRecord> texts;
+        std::vector<RoundRecord> texts;
         for (qsizetype i = 0; i < count; ++i) {
             const std::array<std::uint64_t, 4> key = makeKey(keys, random);
             entries.push_back(shape.record(key[0], key[1], std::uint32_t(i)));
             texts.push_back(
-                {key[0], key[1], key[2], key[3], std::uint32_t(random() % 3), std::uint32_t(i)});
+                {{key[0], key[1], key[2], key[3], std::uint32_t(random() % 3), std::uint32_t(i)},
+                 std::uint32_t(i)});
         }
         // Out of the order of their entries, which break their ties.
         std::shuffle(entries.begin(), entries.end(), random);
         std::shuffle(texts.begin(), texts.end(), random);
         checkSorted(std::move(entries));
-        checkSorted(std::move(texts));
+        const auto keyOf = [](const RoundRecord &r) -> const TextRecord & { return r.key; };
+        checkSorted(texts, keyOf);
+        radixSort(texts.data(), texts.size(), keyOf);
+        QVERIFY(std::all_of(texts.begin(), texts.end(),
+                            [](const RoundRecord &r) { return r.entry == r.key.rowAndFlag; }));
     }
 };
 
