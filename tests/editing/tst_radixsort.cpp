@@ -58,8 +58,9 @@ struct RoundRecord {
     bool operator<(const RoundRecord &other) const { return key < other.key; }
 };
 
+// Sorts the records and compares them with a plain sort's.
 template <typename Record, typename KeyOf = std::identity>
-void checkSorted(std::vector<Record> records, const KeyOf &keyOf = {}) {
+void checkSorted(std::vector<Record> &records, const KeyOf &keyOf = {}) {
     std::vector<Record> expected = records;
     std::sort(expected.begin(), expected.end());
     radixSort(records.data(), records.size(), keyOf);
@@ -109,10 +110,8 @@ private Q_SLOTS:
         // Out of the order of their entries, which break their ties.
         std::shuffle(entries.begin(), entries.end(), random);
         std::shuffle(texts.begin(), texts.end(), random);
-        checkSorted(std::move(entries));
-        const auto keyOf = [](const RoundRecord &r) -> const TextRecord & { return r.key; };
-        checkSorted(texts, keyOf);
-        radixSort(texts.data(), texts.size(), keyOf);
+        checkSorted(entries);
+        checkSorted(texts, [](const RoundRecord &r) -> const TextRecord & { return r.key; });
         QVERIFY(std::all_of(texts.begin(), texts.end(),
                             [](const RoundRecord &r) { return r.entry == r.key.rowAndFlag; }));
     }
