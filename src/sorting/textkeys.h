@@ -383,7 +383,7 @@ public:
 
     TextKey keyOf(QByteArrayView bytes, const CollationWeights &weights) {
         if (bytes.size() <= startBytes || m_off)
-            return windowKeys<1>(bytes, weights, 0)[0];
+            return makeKey(bytes, weights);
         Start start;
         std::memcpy(start.data(), bytes.data(), size_t(startBytes));
         Slot &slot = m_slots[size_t(bytescan::hashWords(start) >> 56)];
