@@ -15,9 +15,52 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velmora::textsortparts {
+
+// The record of a text in a round of keys: those of two windows of units and what
+// else the round asks of the text.
+struct RoundRecord {
+    TextRecord key; // ordered by the key, then by the entry
+    std::uint32_t slot;
+    bool longer;  // the text goes on beyond the round's units
+    bool pending; // an unknown character within the second window
+    bool operator<(const RoundRecord &other) const { return key < other.key; }
+};
+using RoundRecords = std::vector<RoundRecord>;
+
+// Adds the record of text `item`, numbered `slot` in its round, whose bytes from the
+// round's units on are `bytes`; false where an unknown character within the first
+// window leaves the keys unsure.
+inline bool addRoundRecord(RoundRecords &records, QByteArrayView bytes,
+                           const CollationWeights &weights, int round, qsizetype item,
+                           std::uint32_t slot) {
+    const auto [key, after] = makeKeys(bytes, weights, round * keyUnits);
+    // The second window's flags and accents speak for the whole text: where it ends
+    // within the first, the second holds its accents and nothing more.
+    records.push_back({{key.high, key.low, after.high, after.low, after.accents,
+                        std::uint32_t(item) | (after.flagged ? flaggedBit : 0)},
+                       slot,
+                       after.longer,
+                       after.pendingAt >= 0});
+    return key.pendingAt < 0;
+}
+
+// Where texts that share their first `shared` bytes with `first` are cut, so that they
+// are in the order of what follows (0 where they are not): after a space and before an
+// ASCII character, where no two characters combine into one collation unit, and after
+// a key's units. Not where accents count from the end: there the start's accents come
+// after the rest's.
+inline qsizetype startCut(QByteArrayView first, qsizetype shared, const CollationWeights &weights) {
+    if (weights.accentsFromEnd())
+        return 0;
+    qsizetype cut = shared - 1;
+    while (cut >= keyUnits && !(first[cut - 1] == ' ' && uchar(first[cut]) < 0x80))
+        --cut;
+    return cut < keyUnits ? 0 : cut;
+}
 
 // Puts the texts of one run of equal primary keys in their exact order: by the keys of
 // their next two windows of sixteen units, and so on for runs that still tie; after a
@@ -41,7 +84,7 @@ public:
         // where all of them share it, that round need not read the texts again.
         constexpr qsizetype fewTexts = 256;
         m_slots.resize(size_t(count));
-        std::vector<RoundRecord> &records = recordsAt(1);
+        RoundRecords &records = recordsAt(1);
         records.clear();
         QByteArrayView first;
         qsizetype shared = 0;
@@ -66,7 +109,7 @@ public:
                                                     std::min(shared, bytes.size()));
                 }
                 if (k + 1 == fewTexts) {
-                    cut = startCut(first, shared);
+                    cut = startCut(first, shared, m_weights);
                     for (qsizetype j = 0; cut > 0 && j <= k; ++j) {
                         const Slot &slot = m_slots[size_t(j)];
                         keyed = addRecord(records, slot, slot.bytes.sliced(cut), 0) && keyed;
@@ -87,6 +130,28 @@ public:
         } else if (!resolveAfterStart(shared, 0, m_slots.data(), same, count)) {
             resolveByKeys(0, 0, m_slots.data(), same, count);
         }
+        for (qsizetype k = 0; k < count; ++k)
+            items[k] = m_slots[size_t(k)].item;
+    }
+
+    // Orders texts that all start with the same first `cut` bytes by `records`: their
+    // first round of keys after those, made as addRoundRecord makes them, each with
+    // its place among them as its slot; `keyed` where every one was sure. Writes the
+    // entries in their order to `items`, whether each equals the one before to `same`.
+    // Only the texts of the runs these keys leave open are read.
+    void resolveBlock(RoundRecords &records, qsizetype cut, bool keyed, qsizetype *items,
+                      std::uint8_t *same) {
+        const qsizetype count = qsizetype(records.size());
+        m_slots.resize(size_t(count));
+        for (qsizetype k = 0; k < count; ++k)
+            m_slots[size_t(k)] = {QByteArrayView(),
+                                  qsizetype(records[size_t(k)].key.rowAndFlag & ~flaggedBit)};
+        std::swap(recordsAt(1), records);
+        m_bytesLater = true;
+        m_skip += cut;
+        orderRound(0, 1, m_slots.data(), same, count, keyed);
+        m_skip -= cut;
+        std::swap(recordsAt(1), records);
         for (qsizetype k = 0; k < count; ++k)
             items[k] = m_slots[size_t(k)].item;
     }
@@ -133,17 +198,9 @@ private:
             });
     }
 
-    struct RoundRecord {
-        TextRecord key; // ordered by the key, then by the entry
-        std::uint32_t slot;
-        bool longer;  // the text goes on beyond the round's units
-        bool pending; // an unknown character within the second window
-        bool operator<(const RoundRecord &other) const { return key < other.key; }
-    };
-
     // The records of a round under way. Each depth of the rounds has its own, so that
     // the runs a round leaves open can still be read while later rounds order them.
-    std::vector<RoundRecord> &recordsAt(int depth) {
+    RoundRecords &recordsAt(int depth) {
         if (m_levels.size() <= size_t(depth))
             m_levels.resize(size_t(depth) + 1); // a deque: the others stay where they are
         return m_levels[size_t(depth)];
@@ -167,7 +224,7 @@ private:
             resolveExactly(slots, same, count);
             return;
         }
-        std::vector<RoundRecord> &records = recordsAt(depth);
+        RoundRecords &records = recordsAt(depth);
         records.clear();
         const bool keyed = visit(slots, count, [&](const Slot &slot) {
             return addRecord(records, slot, bytesOf(slot), round);
@@ -177,17 +234,9 @@ private:
 
     // Adds the record of a text whose bytes from the round's units on are `bytes`;
     // false where an unknown character within the first window leaves the keys unsure.
-    bool addRecord(std::vector<RoundRecord> &records, const Slot &slot, QByteArrayView bytes,
-                   int round) {
-        const auto [key, after] = makeKeys(bytes, m_weights, round * keyUnits);
-        // The second window's flags and accents speak for the whole text: where it
-        // ends within the first, the second holds its accents and nothing more.
-        records.push_back({{key.high, key.low, after.high, after.low, after.accents,
-                            std::uint32_t(slot.item) | (after.flagged ? flaggedBit : 0)},
-                           std::uint32_t(records.size()),
-                           after.longer,
-                           after.pendingAt >= 0});
-        return key.pendingAt < 0;
+    bool addRecord(RoundRecords &records, const Slot &slot, QByteArrayView bytes, int round) {
+        return addRoundRecord(records, bytes, m_weights, round, slot.item,
+                              std::uint32_t(records.size()));
     }
 
     // Orders a round by the records of its texts, at `depth`, and resolves what they
@@ -195,11 +244,17 @@ private:
     // the texts get their full weights instead.
     void orderRound(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count,
                     bool keyed) {
+        // Where the slots' bytes are not looked up yet, the runs left open are noted
+        // first and their bytes looked up in one go: each is small and lies anywhere,
+        // and one by one they would wait on memory at every text.
+        const bool later = std::exchange(m_bytesLater, false);
         if (!keyed) {
+            if (later)
+                lookUpBytes(slots, {{0, count, true}});
             resolveExactly(slots, same, count);
             return;
         }
-        std::vector<RoundRecord> &records = recordsAt(depth);
+        RoundRecords &records = recordsAt(depth);
         radixSort(records.data(), records.size(),
                   [](const RoundRecord &r) -> const TextRecord & { return r.key; });
         // The slots go in the round's order. They are read in no order: what is read
@@ -217,6 +272,13 @@ private:
             return records[size_t(a)].key.high == records[size_t(b)].key.high &&
                    records[size_t(a)].key.low == records[size_t(b)].key.low;
         };
+        std::vector<OpenRun> runs;
+        const auto open = [&](const OpenRun &run) {
+            if (later)
+                runs.push_back(run);
+            else
+                resolveOpen(round, depth, slots, same, run);
+        };
         for (qsizetype begin = 0; begin < count;) {
             // Texts of the same first window with an unknown character in the second:
             // only the collator orders them, as a round of that window alone would.
@@ -225,7 +287,7 @@ private:
             for (; end < count && sameFirst(begin, end); ++end)
                 pending = pending || records[size_t(end)].pending;
             if (pending && end - begin > 1) {
-                resolveExactly(slots + begin, same + begin, end - begin);
+                open({begin, end, true});
                 begin = end;
                 continue;
             }
@@ -238,16 +300,57 @@ private:
                     flagged = flagged || (records[size_t(to)].key.rowAndFlag & flaggedBit);
                     goesOn = goesOn || records[size_t(to)].longer;
                 }
-                if (flagged && to - from > 1) {
-                    if (goesOn)
-                        resolveFrom(round + 2, depth + 1, slots + from, same + from, to - from);
-                    else
-                        resolveExactly(slots + from, same + from, to - from);
-                }
+                if (flagged && to - from > 1)
+                    open({from, to, !goesOn});
                 from = to;
             }
             begin = end;
         }
+        if (!later)
+            return;
+        lookUpBytes(slots, runs);
+        for (const OpenRun &run : runs)
+            resolveOpen(round, depth, slots, same, run);
+    }
+
+    // A run that a round's keys leave open: `exact` where later keys would not help.
+    struct OpenRun {
+        qsizetype from;
+        qsizetype to;
+        bool exact;
+    };
+
+    void resolveOpen(int round, int depth, Slot *slots, std::uint8_t *same, const OpenRun &run) {
+        const qsizetype n = run.to - run.from;
+        if (run.exact)
+            resolveExactly(slots + run.from, same + run.from, n);
+        else
+            resolveFrom(round + 2, depth + 1, slots + run.from, same + run.from, n);
+    }
+
+    // Gives the slots of `runs` their texts' bytes, asking for those some way ahead
+    // meanwhile: first where they lie, then what they hold.
+    void lookUpBytes(Slot *slots, const std::vector<OpenRun> &runs) {
+        m_open.clear();
+        for (const OpenRun &run : runs) {
+            for (qsizetype k = run.from; k < run.to; ++k)
+                m_open.push_back(k);
+        }
+        const qsizetype count = qsizetype(m_open.size());
+        const auto itemAt = [&](qsizetype k) { return slots[m_open[size_t(k)]].item; };
+        forEachAhead(
+            count,
+            [&](qsizetype k) {
+                m_texts.prefetch(itemAt(k));
+                if (k + Table::prefetchDistance < count)
+                    m_texts.prefetchPlace(itemAt(k + Table::prefetchDistance));
+            },
+            [&](qsizetype k) {
+                m_stop.checkEvery(k);
+                Slot &slot = slots[m_open[size_t(k)]];
+                slot.bytes = m_texts.bytes(slot.item);
+                return true;
+            });
     }
 
     // Texts that all start with the same words (a template, a shared heading) are in
@@ -274,24 +377,13 @@ private:
     // of them have alike; true where it could.
     bool resolveAfterStart(qsizetype shared, int depth, Slot *slots, std::uint8_t *same,
                            qsizetype count) {
-        const qsizetype cut = startCut(bytesOf(slots[0]), shared);
+        const qsizetype cut = startCut(bytesOf(slots[0]), shared, m_weights);
         if (cut == 0)
             return false;
         m_skip += cut;
         resolveFrom(0, depth + 1, slots, same, count);
         m_skip -= cut;
         return true;
-    }
-
-    // Where texts that share their first `shared` bytes with `first` are cut (see
-    // resolveAfterSharedStart), or 0 where they are not.
-    qsizetype startCut(QByteArrayView first, qsizetype shared) const {
-        if (m_weights.accentsFromEnd())
-            return 0;
-        qsizetype cut = shared - 1;
-        while (cut >= keyUnits && !(first[cut - 1] == ' ' && uchar(first[cut]) < 0x80))
-            --cut;
-        return cut < keyUnits ? 0 : cut;
     }
 
     void resolveExactly(Slot *slots, std::uint8_t *same, qsizetype count) {
@@ -409,9 +501,11 @@ private:
     const CollationWeights &m_weights;
     QCollator m_collator;
     const WorkStop &m_stop;
-    std::deque<std::vector<RoundRecord>> m_levels; // by depth
+    std::deque<RoundRecords> m_levels; // by depth
     std::vector<Slot> m_slots;
-    std::vector<Slot> m_moved; // a round's slots before it orders them
+    std::vector<Slot> m_moved;     // a round's slots before it orders them
+    std::vector<qsizetype> m_open; // the slots whose bytes lookUpBytes looks up
+    bool m_bytesLater = false;     // the slots' bytes are not looked up yet
     std::vector<Entry> m_entries;
     std::vector<std::uint8_t> m_pool;
     qsizetype m_shared = 0; // see sharedUnits

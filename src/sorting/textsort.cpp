@@ -6,7 +6,9 @@
 #include "textsort.h"
 
 #include "collationkeys.h"
+#include "distincttexts.h"
 #include "runresolver.h"
+#include "sharedstarts.h"
 #include "support/twothreads.h"
 #include "textkeys.h"
 
@@ -46,8 +48,10 @@ public:
         };
         if (mostlyUnknown() && orderByKeys(m_texts.size(), row, texts, m_items, m_same))
             return;
+        m_starts = SharedStarts(m_texts, m_weights, m_shape);
         sortKeys();
         resolveRuns();
+        placeStarts();
         placePending();
     }
     // The positions of the texts in ascending order, and for each whether it equals the
@@ -59,10 +63,24 @@ private:
     struct Half {
         BigVector<EntryRecord> records;
         BigVector<PendingEntry> pending;
+        // Of each shared start: the records of its texts, whether one of them is not
+        // sure, whether another text has its first weights.
+        std::vector<RoundRecords> startRecords;
+        std::vector<std::uint8_t> unsure;
+        std::vector<std::uint8_t> mixed;
     };
 
-    void buildKeys(Half &half, qsizetype begin, qsizetype end) {
+    void buildKeys(Half &half, qsizetype begin, qsizetype end, qsizetype total) {
         half.records.reserve(size_t(end - begin));
+        const size_t startCount = size_t(m_starts.count());
+        half.startRecords.resize(startCount);
+        half.unsure.assign(startCount, 0);
+        half.mixed.assign(startCount, 0);
+        // The first half's records of a start take the second's after them: room for both.
+        for (int s = 0; s < m_starts.count(); ++s) {
+            const qsizetype expected = m_starts.expected(s, total);
+            half.startRecords[size_t(s)].reserve(size_t(expected + expected / 8 + 64));
+        }
         auto starts = std::make_unique<StartKeys>();
         // The records sort by their entries too, whatever order they come in; the
         // pending texts go back to their entries' order, which settles equal ones.
@@ -70,12 +88,19 @@ private:
             begin, end,
             [&](qsizetype i, QByteArrayView bytes) {
                 m_stop.checkEvery(i);
+                if (const int s = m_starts.startOf(bytes); s >= 0 && i <= maxKeyedRow) {
+                    RoundRecords &records = half.startRecords[size_t(s)];
+                    if (!addRoundRecord(records, bytes.sliced(m_starts.cut(s)), m_weights, 0, i,
+                                        std::uint32_t(records.size())))
+                        half.unsure[size_t(s)] = true;
+                    return;
+                }
                 const TextKey key = starts->keyOf(bytes, m_weights);
                 if (key.pendingAt >= 0 || i > maxKeyedRow)
                     half.pending.push_back(
                         {key.high, key.low, i, key.pendingAt >= 0 ? key.pendingAt : keyUnits});
                 else
-                    addRecord(half.records, key, i);
+                    addRecord(half, key, i);
             },
             [&](qsizetype i) { m_shape.askFlag(i); });
         const auto byRow = [](const PendingEntry &a, const PendingEntry &b) {
@@ -83,15 +108,35 @@ private:
         };
         if (!std::is_sorted(half.pending.begin(), half.pending.end(), byRow))
             std::sort(half.pending.begin(), half.pending.end(), byRow);
-        radixSort(half.records.data(), half.records.size(), std::identity(), 0, &m_stop);
     }
 
     // A record of fewer weights than the key holds, and no accents: the key's accents
     // and its weights beyond the record leave the order among equal records open.
-    void addRecord(BigVector<EntryRecord> &records, const TextKey &key, qsizetype i) {
-        records.push_back(m_shape.record(key.high, key.low, std::uint32_t(i)));
+    void addRecord(Half &half, const TextKey &key, qsizetype i) {
+        const EntryRecord record = m_shape.record(key.high, key.low, std::uint32_t(i));
+        half.records.push_back(record);
         if (key.flagged || key.accents != 0 || m_shape.cuts(key.low))
             m_shape.flag(i);
+        if (const int s = m_starts.withWeights(record, m_shape); s >= 0)
+            half.mixed[size_t(s)] = true;
+    }
+
+    // The texts of a start that other texts share their first weights with go the
+    // common way: their run is resolved with the others'.
+    void unmixStarts(Half &first, Half &second) {
+        for (int s = 0; s < m_starts.count(); ++s) {
+            if (!first.mixed[size_t(s)] && !second.mixed[size_t(s)])
+                continue;
+            const EntryRecord &start = m_starts.record(s);
+            for (Half *half : {&first, &second}) {
+                for (const RoundRecord &r : half->startRecords[size_t(s)]) {
+                    const std::uint32_t row = r.key.rowAndFlag & ~flaggedBit;
+                    half->records.push_back(m_shape.record(start.high, start.low, row));
+                    m_shape.flag(row);
+                }
+                half->startRecords[size_t(s)] = {};
+            }
+        }
     }
 
     // Sorts the keys in two halves and merges them into m_items, noting in m_same
@@ -104,12 +149,110 @@ private:
         Half &first = shares[0].value;
         Half &second = shares[1].value;
         runOnTwoThreads(
-            m_parallel, [&] { buildKeys(second, mid, n); }, [&] { buildKeys(first, 0, mid); });
+            m_parallel, [&] { buildKeys(second, mid, n, n - mid); },
+            [&] { buildKeys(first, 0, mid, n); });
+        m_stop.check();
+        unmixStarts(first, second);
+        const auto sortHalf = [&](Half &half) {
+            radixSort(half.records.data(), half.records.size(), std::identity(), 0, &m_stop);
+        };
+        runOnTwoThreads(
+            m_parallel, [&] { sortHalf(second); }, [&] { sortHalf(first); });
         m_stop.check();
         mergeRecords(first.records, second.records, m_shape, m_parallel, m_items, m_same, m_marks);
         m_pending.reserve(first.pending.size() + second.pending.size());
         for (const Half *half : {&first, &second})
             m_pending.insert(m_pending.end(), half->pending.begin(), half->pending.end());
+        for (int k = 0; k < 2; ++k)
+            m_startRecords[k] = std::move(shares[k].value.startRecords);
+        for (int s = 0; s < m_starts.count(); ++s)
+            m_startUnsure.push_back(first.unsure[size_t(s)] || second.unsure[size_t(s)]);
+    }
+
+    // The records of start `s` in one list, the first half's and then the second's, each
+    // numbered by its place.
+    RoundRecords takeStartRecords(int s) {
+        RoundRecords records = std::move(m_startRecords[0][size_t(s)]);
+        RoundRecords more = std::move(m_startRecords[1][size_t(s)]);
+        const std::uint32_t before = std::uint32_t(records.size());
+        records.reserve(records.size() + more.size());
+        for (RoundRecord &r : more) {
+            r.slot += before;
+            records.push_back(r);
+        }
+        return records;
+    }
+
+    // Orders the texts of each shared start by their records, on both threads, and puts
+    // them where their start's first weights go among the others: no other text has
+    // those weights.
+    void placeStarts() {
+        const int count = m_starts.count();
+        std::vector<std::vector<qsizetype>> items(static_cast<size_t>(count));
+        std::vector<std::vector<std::uint8_t>> same(static_cast<size_t>(count));
+        std::atomic<int> next{0};
+        const auto work = [&] {
+            const auto resolver =
+                std::make_unique<RunResolver<Texts>>(m_texts, m_weights, m_collation, m_stop);
+            for (int s = next++; s < count; s = next++) {
+                RoundRecords records = takeStartRecords(s);
+                const qsizetype n = qsizetype(records.size());
+                if (n == 0)
+                    continue;
+                items[size_t(s)].resize(size_t(n));
+                same[size_t(s)].resize(size_t(n));
+                resolver->resolveBlock(records, m_starts.cut(s), !m_startUnsure[size_t(s)],
+                                       items[size_t(s)].data(), same[size_t(s)].data());
+            }
+        };
+        runOnTwoThreads(m_parallel && count > 1, work, work);
+        m_stop.check();
+        // Where each start goes among the others, by the weights of their records.
+        const auto weightsOf = [&](qsizetype item) {
+            const TextKey key = makeKey(m_texts.bytes(item), m_weights);
+            return m_shape.record(key.high, key.low, 0);
+        };
+        std::vector<std::pair<qsizetype, int>> places; // in the others, start
+        for (int s = 0; s < count; ++s) {
+            if (items[size_t(s)].empty())
+                continue;
+            const auto at =
+                std::partition_point(m_items.begin(), m_items.end(), [&](qsizetype item) {
+                    return weightsOf(item) < m_starts.record(s);
+                });
+            places.emplace_back(at - m_items.begin(), s);
+        }
+        if (places.empty())
+            return;
+        std::sort(places.begin(), places.end(), [&](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first < b.first
+                                      : m_starts.record(a.second) < m_starts.record(b.second);
+        });
+        std::vector<qsizetype> placed;
+        std::vector<std::uint8_t> placedSame;
+        size_t total = m_items.size();
+        for (const auto &place : places)
+            total += items[size_t(place.second)].size();
+        placed.reserve(total);
+        placedSame.reserve(total);
+        qsizetype from = 0;
+        // The texts on either side of a start's have other weights: none is the same as
+        // the one before across the border.
+        const auto takeOthers = [&](qsizetype to) {
+            placed.insert(placed.end(), m_items.begin() + from, m_items.begin() + to);
+            placedSame.insert(placedSame.end(), m_same.begin() + from, m_same.begin() + to);
+            from = to;
+        };
+        for (const auto &[at, s] : places) {
+            takeOthers(at);
+            placed.insert(placed.end(), items[size_t(s)].begin(), items[size_t(s)].end());
+            placedSame.insert(placedSame.end(), same[size_t(s)].begin(), same[size_t(s)].end());
+            items[size_t(s)] = {};
+            same[size_t(s)] = {};
+        }
+        takeOthers(qsizetype(m_items.size()));
+        m_items = std::move(placed);
+        m_same = std::move(placedSame);
     }
 
     // Runs whose keys leave the order open get their exact order, on both threads.
@@ -369,129 +512,15 @@ private:
     const WorkStop &m_stop;
     const bool m_parallel;
     RecordShape m_shape;
+    SharedStarts m_starts;
+    std::vector<RoundRecords> m_startRecords[2]; // of each half, of each start, until placed
+    std::vector<std::uint8_t> m_startUnsure;     // of each start
     std::vector<qsizetype> m_items;
     std::vector<std::uint8_t> m_same;
     RunMarks m_marks;
     BigVector<PendingEntry> m_pending;
     std::vector<QString> m_pendingTexts; // of m_pending, alike, where the collator has no keys
 };
-
-std::uint64_t hashOf(QByteArrayView bytes) {
-    return qHashBits(bytes.data(), size_t(bytes.size()), 0x5eed);
-}
-
-// The distinct texts among some entries, each with the index of the first entry that
-// holds it.
-class DistinctTexts {
-public:
-    // Gives each entry of [begin, end) the index of its text among these, in `ids`.
-    // False once more than `cap` distinct texts turn up or `enough` is set; throws
-    // WorkStopped once `stop` asks.
-    bool scan(const ColumnTexts &texts, qsizetype begin, qsizetype end, size_t cap,
-              std::uint32_t *ids, const std::atomic<bool> &enough, const WorkStop &stop) {
-        m_slots.assign(1024, 0);
-        for (qsizetype row = begin; row < end; ++row) {
-            if ((row & 0xFFF) == 0) {
-                stop.check();
-                if (enough.load(std::memory_order_relaxed))
-                    return false;
-            }
-            const QByteArrayView bytes = texts.bytes(row);
-            const std::uint64_t hash = hashOf(bytes);
-            const qsizetype found = find(hash, bytes);
-            if (found >= 0) {
-                ids[row] = std::uint32_t(found);
-                continue;
-            }
-            if (m_entries.size() >= cap)
-                return false;
-            ids[row] = std::uint32_t(m_entries.size());
-            add(hash, bytes);
-        }
-        return true;
-    }
-
-    // The index of a text, or -1.
-    qsizetype find(std::uint64_t hash, QByteArrayView bytes) const {
-        const size_t mask = m_slots.size() - 1;
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t s = m_slots[slot];
-            if (s == 0)
-                return -1;
-            const Entry &e = m_entries[s - 1];
-            if (e.hash == hash && e.bytes == bytes)
-                return qsizetype(s - 1);
-        }
-    }
-
-    size_t count() const { return m_entries.size(); }
-    std::uint64_t hashAt(size_t i) const { return m_entries[i].hash; }
-    QByteArrayView textAt(size_t i) const { return m_entries[i].bytes; }
-
-private:
-    struct Entry {
-        std::uint64_t hash;
-        QByteArrayView bytes;
-    };
-
-    void add(std::uint64_t hash, QByteArrayView bytes) {
-        m_entries.push_back({hash, bytes});
-        if (m_entries.size() * 2 > m_slots.size()) {
-            m_slots.assign(m_slots.size() * 2, 0);
-            for (size_t i = 0; i < m_entries.size(); ++i)
-                place(i);
-        } else {
-            place(m_entries.size() - 1);
-        }
-    }
-
-    void place(size_t i) {
-        const size_t mask = m_slots.size() - 1;
-        size_t slot = m_entries[i].hash & mask;
-        while (m_slots[slot] != 0)
-            slot = (slot + 1) & mask;
-        m_slots[slot] = std::uint32_t(i + 1);
-    }
-
-    std::vector<std::uint32_t> m_slots; // entry index + 1, 0 where free
-    std::vector<Entry> m_entries;
-};
-
-// Below this many entries the keys alone are quick enough.
-constexpr qsizetype distinctMinimum = 4096;
-// Sorting the distinct texts pays well while each is held by many entries on average.
-constexpr qsizetype entriesPerDistinct = 16;
-
-// Judges from a sample whether the column holds few enough distinct texts: few texts
-// seen only once (their share estimates the share of entries with rare texts), and
-// few by Chao's estimate: the distinct texts of the sample plus f1 * f1 / (2 * f2)
-// unseen ones, where f1 texts were seen once and f2 twice.
-bool fewDistinctTexts(const ColumnTexts &texts) {
-    constexpr qsizetype samples = 8192;
-    const qsizetype n = texts.size();
-    std::vector<std::uint64_t> hashes;
-    hashes.reserve(samples);
-    quint64 state = 0x9E3779B97F4A7C15ULL;
-    for (qsizetype i = 0; i < samples; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        hashes.push_back(hashOf(texts.bytes(qsizetype((state >> 33) % quint64(n)))));
-    }
-    std::sort(hashes.begin(), hashes.end());
-    double seen = 0;
-    double once = 0;
-    double twice = 0;
-    for (size_t i = 0; i < hashes.size();) {
-        size_t j = i + 1;
-        while (j < hashes.size() && hashes[j] == hashes[i])
-            ++j;
-        seen += 1;
-        once += j - i == 1 ? 1 : 0;
-        twice += j - i == 2 ? 1 : 0;
-        i = j;
-    }
-    const double estimate = seen + once * once / (2 * std::max(twice, 1.0));
-    return once <= samples / 4 && estimate * double(entriesPerDistinct) <= double(n);
-}
 
 // Columns whose texts repeat (names, places, kinds): the distinct texts are sorted
 // once, then the entries go by the rank of their text in one counting pass, which

@@ -540,6 +540,54 @@ private Q_SLOTS:
         compareBothWays(table, 0, collatorOrder);
     }
 
+    // Most texts of a column of two threads' size start with one of a few long starts,
+    // and are ordered by what follows. The first start's texts follow it with words
+    // that tie for rounds of keys, or nothing; the second's are met by texts that share
+    // its first weights (its first words, it without its last space, it and an accent);
+    // the third's follow it with other scripts, some within their first letters.
+    void manySharedStartsEqualCollator_data() { longSharedStartsEqualCollator_data(); }
+    void manySharedStartsEqualCollator() {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const QStringList starts = {
+            u"Minutes of the meeting of the board of directors held on the first day of "_s,
+            u"Report on the state of the roads and bridges in the northern district of "_s,
+            u"Zusammenfassung der Ergebnisse des zweiten Quartals f\u00fcr die Abteilung "_s};
+        // Words of one case or accent apart; a text's first after its start is plain.
+        const QStringList firstWords = {u"apple"_s, u"Apple"_s, u"zebra"_s, u"Zebra"_s,
+                                        u"ch"_s,    u"aa"_s,    u"-"_s,     u"eclair"_s};
+        const QStringList words = {u"apple"_s,      u"Apple"_s, u"\u00e9clair"_s, u"eclair"_s,
+                                   u"d\u00e9lta"_s, u"delta"_s, u"ch"_s,          u"aa"_s};
+        QRandomGenerator random(27);
+        Table table;
+        table.addColumn(u"Key"_s);
+        for (int i = 0; i < 30000; ++i) {
+            const int kind = int(random.bounded(100));
+            const int start = kind % 3;
+            QString text = starts[start];
+            if (kind >= 90) {
+                text = randomText(random);
+            } else if (start == 0 && kind % 10 == 0) {
+                // the start alone
+            } else if (start == 1 && kind < 12) {
+                const QStringList near = {u"Report on the state of the roads and bridges"_s,
+                                          text.chopped(1), text + u"\u00e9t\u00e9"_s,
+                                          QString(text).replace(u"northern"_s, u"southern"_s)};
+                text = near[kind % 4] + randomText(random);
+            } else {
+                text += firstWords[random.bounded(int(firstWords.size()))];
+                if (start == 2 && kind % 5 == 2)
+                    text += u"\u0416\u0443\u043a"_s;
+                for (int word = 0, n = int(random.bounded(8)); word < n; ++word)
+                    text += u' ' + words[random.bounded(int(words.size()))];
+                if (start > 0)
+                    text += randomText(random);
+            }
+            table.addEntry(text);
+        }
+        compareBothWays(table, 0, collatorOrder);
+    }
+
     // Texts alike in their first letters, up to about as many as a record holds (fewer
     // on a larger table, whose entries take more of it), and then apart by a letter,
     // an accent or their length, some of them equal: on one thread and on two, in a

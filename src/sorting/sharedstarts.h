@@ -1,0 +1,166 @@
+#pragma once
+
+// Long starts that many texts of a column share (a template, a heading), found from a
+// sample before the column is read: the first reading keys each such text by what
+// follows its start, so that the texts of a start are ordered without being read
+// again. Shared by the sort's files; not for use elsewhere.
+
+#include "runresolver.h"
+#include "textkeys.h"
+
+#include "support/bytescan.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace velmora::textsortparts {
+
+class SharedStarts {
+public:
+    // Shorter starts are walked quickly enough by the keys.
+    static constexpr qsizetype shortestCut = 48;
+    static constexpr qsizetype samples = 1024;
+    // A start is worth its keys where at least this many of the samples have it.
+    static constexpr qsizetype fewestSamples = 16;
+    static constexpr int mostStarts = 32;
+
+    SharedStarts() = default;
+
+    // The starts of the texts, judged from a sample; none for fewer texts than the
+    // sample, or where accents count from the end (see startCut).
+    template <typename Texts>
+    SharedStarts(const Texts &texts, const CollationWeights &weights, const RecordShape &shape) {
+        const qsizetype n = texts.size();
+        if (n < 4 * samples || weights.accentsFromEnd())
+            return;
+        std::vector<QByteArrayView> sample;
+        sample.reserve(samples);
+        for (qsizetype k = 0; k < samples; ++k) {
+            const QByteArrayView bytes = texts.bytes(k * (n / samples));
+            if (bytes.size() > shortestCut)
+                sample.push_back(bytes);
+        }
+        std::sort(sample.begin(), sample.end());
+        for (size_t i = 0; i < sample.size();) {
+            // The texts after sample[i] that share a long start with it, in byte order.
+            size_t j = i + 1;
+            qsizetype shared = sample[i].size();
+            for (; j < sample.size(); ++j) {
+                const qsizetype s = bytescan::sharedLength(sample[j].data(), sample[i].data(),
+                                                           std::min(shared, sample[j].size()));
+                if (s <= shortestCut)
+                    break;
+                shared = s;
+            }
+            if (qsizetype(j - i) >= fewestSamples)
+                add(sample[i], startCut(sample[i], shared, weights), qsizetype(j - i), weights,
+                    shape);
+            i = j;
+        }
+        dropAlike();
+        for (size_t s = 0; s < m_starts.size(); ++s) {
+            Slot &slot = m_slots[slotOf(m_starts[s].bytes)];
+            slot = slot == empty ? std::uint8_t(s) : ambiguous;
+        }
+    }
+
+    int count() const { return int(m_starts.size()); }
+    qsizetype cut(int s) const { return m_starts[size_t(s)].bytes.size(); }
+    // The record of the first weights of start `s`'s texts, as an entry's record holds
+    // them, with entry 0: no two starts have the same.
+    const EntryRecord &record(int s) const { return m_starts[size_t(s)].record; }
+    // How many of each `total` texts the sample gives start `s`.
+    qsizetype expected(int s, qsizetype total) const {
+        return total / samples * m_starts[size_t(s)].samples;
+    }
+
+    // The start a text begins with, or -1. Its cut must be followed by an ASCII
+    // character, or be the text's end, as in the sample.
+    int startOf(QByteArrayView bytes) const {
+        if (m_starts.empty() || bytes.size() < shortestCut)
+            return -1;
+        const Slot slot = m_slots[slotOf(bytes)];
+        if (slot == empty)
+            return -1;
+        if (slot != ambiguous)
+            return begins(bytes, slot) ? int(slot) : -1;
+        for (int s = 0; s < count(); ++s) {
+            if (begins(bytes, s))
+                return s;
+        }
+        return -1;
+    }
+
+    // The start whose record has the weights of `r`, or -1.
+    int withWeights(const EntryRecord &r, const RecordShape &shape) const {
+        for (int s = 0; s < count(); ++s) {
+            if (shape.sameWeights(r, record(s)))
+                return s;
+        }
+        return -1;
+    }
+
+private:
+    struct Start {
+        QByteArrayView bytes; // up to the cut
+        EntryRecord record;
+        qsizetype samples;
+    };
+    using Slot = std::uint8_t;
+    static constexpr Slot empty = 0xFF;
+    static constexpr Slot ambiguous = 0xFE;
+
+    // Keeps a start where its texts' first key is the same whatever follows it: the
+    // reading of the key stops within the start, and knows every character on the way.
+    void add(QByteArrayView first, qsizetype cut, qsizetype count, const CollationWeights &weights,
+             const RecordShape &shape) {
+        if (cut < shortestCut || int(m_starts.size()) == mostStarts)
+            return;
+        qsizetype read = 0;
+        const TextKey key = windowKeys<1>(first.first(cut), weights, 0, &read)[0];
+        if (read >= cut || key.pendingAt >= 0)
+            return;
+        m_starts.push_back({first.first(cut), shape.record(key.high, key.low, 0), count});
+    }
+
+    // Starts whose texts have the same first weights would share a run of records:
+    // those go the common way.
+    void dropAlike() {
+        std::vector<Start> kept;
+        for (const Start &a : m_starts) {
+            const auto alike = [&](const Start &b) {
+                return &a != &b && a.record.high == b.record.high && a.record.low == b.record.low;
+            };
+            if (std::none_of(m_starts.begin(), m_starts.end(), alike))
+                kept.push_back(a);
+        }
+        m_starts = std::move(kept);
+    }
+
+    static size_t slotOf(QByteArrayView bytes) {
+        std::uint64_t head;
+        std::memcpy(&head, bytes.data(), sizeof head);
+        return size_t((head * 0x9E3779B97F4A7C15ULL) >> 56);
+    }
+
+    bool begins(QByteArrayView bytes, int s) const {
+        const QByteArrayView start = m_starts[size_t(s)].bytes;
+        const qsizetype cut = start.size();
+        return bytes.size() >= cut && std::memcmp(bytes.data(), start.data(), size_t(cut)) == 0 &&
+               (bytes.size() == cut || uchar(bytes[cut]) < 0x80);
+    }
+
+    std::vector<Start> m_starts;
+    std::array<Slot, 256> m_slots = [] {
+        std::array<Slot, 256> slots;
+        slots.fill(empty);
+        return slots;
+    }();
+};
+
+} // namespace velmora::textsortparts
