@@ -108,6 +108,14 @@ private:
         };
         if (!std::is_sorted(half.pending.begin(), half.pending.end(), byRow))
             std::sort(half.pending.begin(), half.pending.end(), byRow);
+        // Where starts are shared, the records wait for those of both halves to be
+        // settled (see unmixStarts).
+        if (m_starts.count() == 0)
+            sortRecords(half);
+    }
+
+    void sortRecords(Half &half) {
+        radixSort(half.records.data(), half.records.size(), std::identity(), 0, &m_stop);
     }
 
     // A record of fewer weights than the key holds, and no accents: the key's accents
@@ -152,13 +160,12 @@ private:
             m_parallel, [&] { buildKeys(second, mid, n, n - mid); },
             [&] { buildKeys(first, 0, mid, n); });
         m_stop.check();
-        unmixStarts(first, second);
-        const auto sortHalf = [&](Half &half) {
-            radixSort(half.records.data(), half.records.size(), std::identity(), 0, &m_stop);
-        };
-        runOnTwoThreads(
-            m_parallel, [&] { sortHalf(second); }, [&] { sortHalf(first); });
-        m_stop.check();
+        if (m_starts.count() > 0) {
+            unmixStarts(first, second);
+            runOnTwoThreads(
+                m_parallel, [&] { sortRecords(second); }, [&] { sortRecords(first); });
+            m_stop.check();
+        }
         mergeRecords(first.records, second.records, m_shape, m_parallel, m_items, m_same, m_marks);
         m_pending.reserve(first.pending.size() + second.pending.size());
         for (const Half *half : {&first, &second})
