@@ -90,16 +90,9 @@ public:
         qsizetype shared = 0;
         qsizetype cut = 0; // where the keys made on the way start, or 0
         bool keyed = true;
-        forEachAhead(
-            count,
-            [&](qsizetype k) {
-                m_texts.prefetch(items[k]);
-                if (k + Table::prefetchDistance < count)
-                    m_texts.prefetchPlace(items[k + Table::prefetchDistance]);
-            },
-            [&](qsizetype k) {
-                m_stop.checkEvery(k);
-                const QByteArrayView bytes = m_texts.bytes(items[k]);
+        forEachText(
+            count, [&](qsizetype k) { return items[k]; },
+            [&](qsizetype k, QByteArrayView bytes) {
                 m_slots[size_t(k)] = {bytes, items[k]};
                 if (k == 0) {
                     first = bytes;
@@ -119,7 +112,6 @@ public:
                 } else if (cut > 0 && keyed) {
                     keyed = addRecord(records, m_slots[size_t(k)], bytes.sliced(cut), 0);
                 }
-                return true;
             });
         if (cut > 0) {
             // Every text shares more than the start before the cut: it is the cut the
@@ -183,6 +175,24 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // Calls `use(k, bytes)` for k in [0, count) with the bytes of entry itemAt(k), asking
+    // for those some way ahead meanwhile: first where they lie, then what they hold.
+    template <typename ItemAt, typename Use>
+    void forEachText(qsizetype count, const ItemAt &itemAt, const Use &use) {
+        forEachAhead(
+            count,
+            [&](qsizetype k) {
+                m_texts.prefetch(itemAt(k));
+                if (k + Table::prefetchDistance < count)
+                    m_texts.prefetchPlace(itemAt(k + Table::prefetchDistance));
+            },
+            [&](qsizetype k) {
+                m_stop.checkEvery(k);
+                use(k, m_texts.bytes(itemAt(k)));
+                return true;
+            });
     }
 
     // Calls `use(slot)` for slots[0, count), asking for the bytes of those some way
@@ -328,37 +338,22 @@ private:
             resolveFrom(round + 2, depth + 1, slots + run.from, same + run.from, n);
     }
 
-    // Gives the slots of `runs` their texts' bytes, asking for those some way ahead
-    // meanwhile: first where they lie, then what they hold.
+    // Gives the slots of `runs` their texts' bytes.
     void lookUpBytes(Slot *slots, const std::vector<OpenRun> &runs) {
         m_open.clear();
         for (const OpenRun &run : runs) {
             for (qsizetype k = run.from; k < run.to; ++k)
                 m_open.push_back(k);
         }
-        const qsizetype count = qsizetype(m_open.size());
-        const auto itemAt = [&](qsizetype k) { return slots[m_open[size_t(k)]].item; };
-        forEachAhead(
-            count,
-            [&](qsizetype k) {
-                m_texts.prefetch(itemAt(k));
-                if (k + Table::prefetchDistance < count)
-                    m_texts.prefetchPlace(itemAt(k + Table::prefetchDistance));
-            },
-            [&](qsizetype k) {
-                m_stop.checkEvery(k);
-                Slot &slot = slots[m_open[size_t(k)]];
-                slot.bytes = m_texts.bytes(slot.item);
-                return true;
-            });
+        forEachText(
+            qsizetype(m_open.size()), [&](qsizetype k) { return slots[m_open[size_t(k)]].item; },
+            [&](qsizetype k, QByteArrayView bytes) { slots[m_open[size_t(k)]].bytes = bytes; });
     }
 
     // Texts that all start with the same words (a template, a shared heading) are in
     // the order of what follows: the start gives each the same weights, so the rounds
     // of keys and the full weights would walk it again for every text. The cut falls
-    // after a space and before an ASCII character, where no two characters combine
-    // into one collation unit. Not where accents count from the end: there the start's
-    // accents come after the rest's. True where it ordered the run.
+    // where startCut puts it. True where it ordered the run.
     bool resolveAfterSharedStart(int depth, Slot *slots, std::uint8_t *same, qsizetype count) {
         if (m_weights.accentsFromEnd())
             return false;
