@@ -3,7 +3,9 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -98,19 +100,33 @@ public:
     // Where the reading is: every byte before it has been looked at, none after.
     const unsigned char *position() const { return m_p; }
 
-    // Reads plain ASCII characters (see plainAscii), up to `most` of them, while the text
-    // has them, calling put(weight) for each; the common letters go the short way.
-    // Returns how many it read.
-    template <typename Put> Q_ALWAYS_INLINE int takePlain(int most, const Put &put) {
-        int taken = 0;
-        for (; taken < most && m_p < m_end; ++taken, ++m_p) {
-            const std::uint8_t weight = m_weights.plainAscii(*m_p);
-            if (weight == 0)
-                break;
-            put(weight);
+    // Reads plain ASCII characters (see plainAscii) while the text has them, up to
+    // `most` and at most eight: their weights go into the top bytes of `packed`, the
+    // first highest, zeros after them. Returns how many it read. Eight at once, as one
+    // word: a character at a time, each waited on the one before.
+    Q_ALWAYS_INLINE int takePlain(int most, std::uint64_t &packed) {
+        packed = 0;
+        if (most <= 0)
+            return 0;
+        const qsizetype left = m_end - m_p;
+        std::uint64_t weights = 0;
+        if (left >= 8) {
+            for (int i = 0; i < 8; ++i)
+                weights |= std::uint64_t(m_weights.plainAscii(m_p[i])) << (56 - 8 * i);
+        } else {
+            for (int i = 0; i < left; ++i)
+                weights |= std::uint64_t(m_weights.plainAscii(m_p[i])) << (56 - 8 * i);
         }
-        if (taken > 0)
-            m_previous = m_weights.ofAscii(m_p[-1]).index;
+        // The high bit of each byte that is zero, and of no other.
+        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+        const std::uint64_t zeros = ~(((weights & low7) + low7) | weights | low7);
+        const int taken =
+            std::min({std::countl_zero(zeros) / 8, most, int(std::min<qsizetype>(left, 8))});
+        if (taken == 0)
+            return 0;
+        packed = weights & (~std::uint64_t(0) << (64 - 8 * taken));
+        m_p += taken;
+        m_previous = m_weights.ofAscii(m_p[-1]).index;
         return taken;
     }
 

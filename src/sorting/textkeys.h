@@ -268,12 +268,26 @@ std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWei
     std::array<std::array<int, 2>, Windows> accentAt{};
     std::array<std::array<std::uint8_t, 2>, Windows> accent{};
     std::array<int, Windows> accents{};
-    constexpr int end = Windows * keyUnits; // past the units the windows hold
-    std::array<std::uint64_t, 2 * Windows> words{};
+    constexpr int end = Windows * keyUnits;             // past the units the windows hold
+    std::array<std::uint64_t, 2 * Windows + 1> words{}; // the last one takes no weights
     // The weight of unit `at` of the windows, from the first.
     const auto shiftOf = [](int at) { return 56 - 8 * (at % 8); };
     const auto put = [&](int at, std::uint8_t weight) {
         words[size_t(at / 8)] |= std::uint64_t(weight) << shiftOf(at);
+    };
+    // The `count` weights at the top of `plain` at units [at, at + count), those before
+    // the windows left out; the count ends within them.
+    const auto putPlain = [&](int at, int count, std::uint64_t plain) {
+        if (at < 0) {
+            if (at + count <= 0)
+                return;
+            plain <<= 8 * -at;
+            at = 0;
+        }
+        const int shift = 8 * (at % 8);
+        words[size_t(at / 8)] |= plain >> shift;
+        if (shift > 0)
+            words[size_t(at / 8 + 1)] |= plain << (64 - shift);
     };
     int units = 0;
     int lastStart = 0; // where the units of the last character start
@@ -281,13 +295,14 @@ std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWei
     WeightedChars chars(bytes, weights);
     while (!chars.atEnd()) {
         // Plain letters while no window can settle: one unit each, no accent.
-        const int taken = chars.takePlain(lastOf(settled) - units, [&](std::uint8_t weight) {
-            if (units >= first)
-                put(units - first, weight);
-            ++units;
-        });
+        std::uint64_t plain = 0;
+        const int taken = chars.takePlain(lastOf(settled) - units, plain);
         if (taken > 0) {
+            putPlain(units - first, taken, plain);
+            units += taken;
             lastStart = units - 1;
+            if (taken == 8)
+                continue;
             if (chars.atEnd())
                 break;
         }
