@@ -528,6 +528,16 @@ CollationWeights::CollationWeights(const QCollator &collator) {
         if (w.count == 1 && w.units[0].secondary == 1 && !w.endsPair)
             m_plainAscii[ch] = w.units[0].primary;
     }
+    const auto fixed = [](const CharWeights &w) {
+        std::uint32_t primaries = w.endsPair ? 0 : w.count;
+        for (int i = 0; i < w.count && primaries != 0; ++i)
+            primaries |= std::uint32_t(w.units[size_t(i)].primary) << (8 * (i + 1));
+        return primaries;
+    };
+    for (size_t ch = 0; ch < m_fixedBelow.size(); ++ch)
+        m_fixedBelow[ch] = fixed(of(char32_t(ch)));
+    for (size_t k = 0; k < m_fixedPunctuation.size(); ++k)
+        m_fixedPunctuation[k] = fixed(of(punctuationStart + char32_t(k)));
 }
 
 const CharWeights &CollationWeights::beyondLatin1(char32_t ch) const {

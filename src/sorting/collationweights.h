@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -60,6 +61,15 @@ public:
     // never ends a pair; 0 for any other byte.
     std::uint8_t plainAscii(unsigned char byte) const { return m_plainAscii[byte]; }
     const CharWeights &unknown() const { return m_unknown; }
+    // The primary weights of a known character that ends no pair, the first in the
+    // second lowest byte and so on, with their count in the lowest; 0 for any other.
+    std::uint32_t fixedPrimaries(char32_t ch) const {
+        if (ch < m_fixedBelow.size())
+            return m_fixedBelow[ch];
+        return ch - punctuationStart < m_fixedPunctuation.size()
+                   ? m_fixedPunctuation[ch - punctuationStart]
+                   : 0;
+    }
     // Whether the known characters of these indexes, one after the other, make a pair
     // the collator reads as one letter.
     bool isPair(std::uint16_t first, std::uint16_t second) const {
@@ -74,10 +84,17 @@ public:
     int knownCount() const;
 
 private:
+    // Windows-1252's quotes, dashes, the euro and the like.
+    static constexpr char32_t punctuationStart = 0x2000;
+
     const CharWeights &beyondLatin1(char32_t ch) const;
 
     std::array<CharWeights, 256> m_latin1{};
     std::array<std::uint8_t, 256> m_plainAscii{};
+    // fixedPrimaries of the characters of up to two UTF-8 bytes, and of those from
+    // punctuationStart on.
+    std::array<std::uint32_t, 0x800> m_fixedBelow{};
+    std::array<std::uint32_t, 0x140> m_fixedPunctuation{};
     // The characters Windows-1252 holds beyond Latin-1, sorted, with their weights.
     std::array<char32_t, 32> m_extraChars{};
     std::array<CharWeights, 32> m_extraWeights{};
@@ -130,6 +147,60 @@ public:
         return taken;
     }
 
+    // Writes the primary weights of units [first, first + count) of a text that is likely
+    // to go on beyond them to out[0, count), with room for eight more, and returns true
+    // where it does: where every character up to the first one past them is known and
+    // ends no pair. Each of those units' keys then leaves the order open whatever the
+    // accents, so this reading looks at neither accents nor pairs. False otherwise.
+    bool primariesOfLong(int first, int count, std::uint8_t *out) {
+        const int last = first + count;
+        int units = 0;
+        int lastStart = 0; // where the units of the last character start
+        while (units < last) {
+            std::uint64_t plain = 0;
+            if (const int taken = takePlain(8, plain); taken > 0) {
+                if (units >= first) {
+                    qToBigEndian(plain, out + (units - first));
+                } else {
+                    for (int i = 0; i < taken; ++i) {
+                        if (units + i >= first)
+                            out[units + i - first] = std::uint8_t(plain >> (56 - 8 * i));
+                    }
+                }
+                units += taken;
+                lastStart = units - 1;
+                // Fewer than eight: the text ends, or a character that is not plain
+                // follows.
+                if (taken == 8 || units >= last)
+                    continue;
+            }
+            if (atEnd())
+                return false;
+            const std::uint32_t fixed = nextFixed();
+            if (fixed == 0)
+                return false;
+            lastStart = units;
+            const int n = int(fixed & 0xFF);
+            if (units >= first) {
+                for (int i = 0; i < 3; ++i)
+                    out[units - first + i] = std::uint8_t(fixed >> (8 * (i + 1)));
+                units += n;
+            } else {
+                for (int i = 0; i < n; ++i, ++units) {
+                    if (units >= first)
+                        out[units - first] = std::uint8_t(fixed >> (8 * (i + 1)));
+                }
+            }
+        }
+        if (lastStart >= last)
+            return true;
+        // The last character reaches the end of the units: a known one must follow, or
+        // the text end where that character goes on beyond them.
+        if (atEnd())
+            return units > last;
+        return nextFixed() != 0;
+    }
+
     Q_ALWAYS_INLINE const CharWeights &next() {
         const CharWeights &w = *m_p < 0x80 ? m_weights.ofAscii(*m_p++) : m_weights.of(decode());
         if (w.endsPair && m_previous >= 0 && m_weights.isPair(std::uint16_t(m_previous), w.index))
@@ -139,6 +210,13 @@ public:
     }
 
 private:
+    // The fixedPrimaries of the character at m_p, which it passes.
+    std::uint32_t nextFixed() {
+        if (*m_p < 0x80)
+            return m_weights.fixedPrimaries(*m_p++);
+        return m_weights.fixedPrimaries(decode());
+    }
+
     // The character of two or three bytes at m_p; anything else, well-formed or not,
     // reads as a character the weights do not know.
     char32_t decode() {

@@ -262,13 +262,30 @@ struct TextKey {
 template <int Windows>
 std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWeights &weights,
                                         int first, qsizetype *read = nullptr) {
+    constexpr int end = Windows * keyUnits; // past the units the windows hold
+    // A text that goes on beyond the windows leaves the order open in each, so their
+    // keys are its primary weights alone: a quicker reading gives them where it can.
+    // A text of so many bytes goes on beyond them unless many are letters of two or
+    // three.
+    if (read == nullptr && bytes.size() >= first + end + end / 2) {
+        std::array<std::uint8_t, end + 8> primaries;
+        if (WeightedChars(bytes, weights).primariesOfLong(first, end, primaries.data())) {
+            std::array<TextKey, Windows> keys{};
+            for (int i = 0; i < Windows; ++i) {
+                keys[size_t(i)].high = packBigEndian(primaries.data() + i * keyUnits);
+                keys[size_t(i)].low = packBigEndian(primaries.data() + i * keyUnits + 8);
+                keys[size_t(i)].flagged = true;
+                keys[size_t(i)].longer = true;
+            }
+            return keys;
+        }
+    }
     const auto firstOf = [first](int i) { return first + i * keyUnits; };
     const auto lastOf = [&](int i) { return firstOf(i + 1); }; // past window i's units
     std::array<TextKey, Windows> keys{};
     std::array<std::array<int, 2>, Windows> accentAt{};
     std::array<std::array<std::uint8_t, 2>, Windows> accent{};
     std::array<int, Windows> accents{};
-    constexpr int end = Windows * keyUnits;             // past the units the windows hold
     std::array<std::uint64_t, 2 * Windows + 1> words{}; // the last one takes no weights
     // The weight of unit `at` of the windows, from the first.
     const auto shiftOf = [](int at) { return 56 - 8 * (at % 8); };
