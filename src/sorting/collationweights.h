@@ -119,31 +119,13 @@ public:
 
     // Reads plain ASCII characters (see plainAscii) while the text has them, up to
     // `most` and at most eight: their weights go into the top bytes of `packed`, the
-    // first highest, zeros after them. Returns how many it read. Eight at once, as one
-    // word: a character at a time, each waited on the one before.
+    // first highest, zeros after them. Returns how many it read.
     Q_ALWAYS_INLINE int takePlain(int most, std::uint64_t &packed) {
-        packed = 0;
-        if (most <= 0)
-            return 0;
-        const qsizetype left = m_end - m_p;
-        std::uint64_t weights = 0;
-        if (left >= 8) {
-            for (int i = 0; i < 8; ++i)
-                weights |= std::uint64_t(m_weights.plainAscii(m_p[i])) << (56 - 8 * i);
-        } else {
-            for (int i = 0; i < left; ++i)
-                weights |= std::uint64_t(m_weights.plainAscii(m_p[i])) << (56 - 8 * i);
+        const int taken = plainAt(m_p, m_end, m_weights, most, packed);
+        if (taken > 0) {
+            m_p += taken;
+            m_previous = m_weights.ofAscii(m_p[-1]).index;
         }
-        // The high bit of each byte that is zero, and of no other.
-        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
-        const std::uint64_t zeros = ~(((weights & low7) + low7) | weights | low7);
-        const int taken =
-            std::min({std::countl_zero(zeros) / 8, most, int(std::min<qsizetype>(left, 8))});
-        if (taken == 0)
-            return 0;
-        packed = weights & (~std::uint64_t(0) << (64 - 8 * taken));
-        m_p += taken;
-        m_previous = m_weights.ofAscii(m_p[-1]).index;
         return taken;
     }
 
@@ -153,12 +135,18 @@ public:
     // ends no pair. Each of those units' keys then leaves the order open whatever the
     // accents, so this reading looks at neither accents nor pairs. False otherwise.
     bool primariesOfLong(int first, int count, std::uint8_t *out) {
+        // The reading's place in a local: a store to `out` might change a member.
+        const unsigned char *p = m_p;
+        const auto nextFixed = [&] {
+            return m_weights.fixedPrimaries(*p < 0x80 ? char32_t(*p++) : decodeAt(p, m_end));
+        };
         const int last = first + count;
         int units = 0;
         int lastStart = 0; // where the units of the last character start
+        bool known = true;
         while (units < last) {
             std::uint64_t plain = 0;
-            if (const int taken = takePlain(8, plain); taken > 0) {
+            if (const int taken = plainAt(p, m_end, m_weights, 8, plain); taken > 0) {
                 if (units >= first) {
                     qToBigEndian(plain, out + (units - first));
                 } else {
@@ -167,6 +155,7 @@ public:
                             out[units + i - first] = std::uint8_t(plain >> (56 - 8 * i));
                     }
                 }
+                p += taken;
                 units += taken;
                 lastStart = units - 1;
                 // Fewer than eight: the text ends, or a character that is not plain
@@ -174,11 +163,11 @@ public:
                 if (taken == 8 || units >= last)
                     continue;
             }
-            if (atEnd())
-                return false;
-            const std::uint32_t fixed = nextFixed();
-            if (fixed == 0)
-                return false;
+            const std::uint32_t fixed = p < m_end ? nextFixed() : 0;
+            if (fixed == 0) {
+                known = false;
+                break;
+            }
             lastStart = units;
             const int n = int(fixed & 0xFF);
             if (units >= first) {
@@ -192,13 +181,12 @@ public:
                 }
             }
         }
-        if (lastStart >= last)
-            return true;
-        // The last character reaches the end of the units: a known one must follow, or
-        // the text end where that character goes on beyond them.
-        if (atEnd())
-            return units > last;
-        return nextFixed() != 0;
+        // Where the last character reaches the end of the units, a known one must
+        // follow, or the text end where that character goes on beyond them.
+        if (known && lastStart < last)
+            known = p < m_end ? nextFixed() != 0 : units > last;
+        m_p = p;
+        return known;
     }
 
     Q_ALWAYS_INLINE const CharWeights &next() {
@@ -210,33 +198,55 @@ public:
     }
 
 private:
-    // The fixedPrimaries of the character at m_p, which it passes.
-    std::uint32_t nextFixed() {
-        if (*m_p < 0x80)
-            return m_weights.fixedPrimaries(*m_p++);
-        return m_weights.fixedPrimaries(decode());
+    // The weights of the plain ASCII characters at p, as takePlain gives them: eight
+    // at once, as one word, where a character at a time each waited on the one before.
+    static Q_ALWAYS_INLINE int plainAt(const unsigned char *p, const unsigned char *end,
+                                       const CollationWeights &weights, int most,
+                                       std::uint64_t &packed) {
+        packed = 0;
+        if (most <= 0)
+            return 0;
+        const qsizetype left = end - p;
+        std::uint64_t plain = 0;
+        if (left >= 8) {
+            for (int i = 0; i < 8; ++i)
+                plain |= std::uint64_t(weights.plainAscii(p[i])) << (56 - 8 * i);
+        } else {
+            for (int i = 0; i < left; ++i)
+                plain |= std::uint64_t(weights.plainAscii(p[i])) << (56 - 8 * i);
+        }
+        // The high bit of each byte that is zero, and of no other.
+        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+        const std::uint64_t zeros = ~(((plain & low7) + low7) | plain | low7);
+        const int taken =
+            std::min({std::countl_zero(zeros) / 8, most, int(std::min<qsizetype>(left, 8))});
+        if (taken > 0)
+            packed = plain & (~std::uint64_t(0) << (64 - 8 * taken));
+        return taken;
     }
 
-    // The character of two or three bytes at m_p; anything else, well-formed or not,
-    // reads as a character the weights do not know.
-    char32_t decode() {
+    // The character of two or three bytes at m_p, which it passes; anything else,
+    // well-formed or not, reads as a character the weights do not know.
+    char32_t decode() { return decodeAt(m_p, m_end); }
+
+    static char32_t decodeAt(const unsigned char *&p, const unsigned char *end) {
         constexpr char32_t none = 0xFFFFFFFF;
-        const unsigned char lead = *m_p;
-        if (lead >= 0xC2 && lead <= 0xDF && m_end - m_p >= 2 && (m_p[1] & 0xC0) == 0x80) {
-            const char32_t ch = (char32_t(lead & 0x1F) << 6) | (m_p[1] & 0x3F);
-            m_p += 2;
+        const unsigned char lead = *p;
+        if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            const char32_t ch = (char32_t(lead & 0x1F) << 6) | (p[1] & 0x3F);
+            p += 2;
             return ch;
         }
-        if (lead >= 0xE0 && lead <= 0xEF && m_end - m_p >= 3 && (m_p[1] & 0xC0) == 0x80 &&
-            (m_p[2] & 0xC0) == 0x80) {
+        if (lead >= 0xE0 && lead <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
             const char32_t ch =
-                (char32_t(lead & 0x0F) << 12) | (char32_t(m_p[1] & 0x3F) << 6) | (m_p[2] & 0x3F);
+                (char32_t(lead & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
             if (ch >= 0x800 && (ch < 0xD800 || ch > 0xDFFF)) {
-                m_p += 3;
+                p += 3;
                 return ch;
             }
         }
-        ++m_p;
+        ++p;
         return none;
     }
 
