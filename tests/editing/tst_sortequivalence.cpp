@@ -754,6 +754,36 @@ private Q_SLOTS:
         }
     }
 
+    // A text's keys do not depend on whether the length of its reading is asked for:
+    // without it, a text that goes on beyond the windows is read for its primary
+    // weights alone. Texts around the length where that reading is tried and around
+    // the windows' end: that stop within them, end at their last unit, or go on by a
+    // character the weights do not know or by one that makes a pair.
+    void keysOfLongTextsEqualFullReading_data() { keysOfTwoRoundsEqualEachKey_data(); }
+    void keysOfLongTextsEqualFullReading() {
+        QFETCH(QString, locale);
+        const CollationWeights weights(textCollator(QLocale(locale)));
+        const auto same = [](const auto &a, const auto &b) {
+            return std::equal(a.begin(), a.end(), b.begin(), sameKey);
+        };
+        QRandomGenerator random(23);
+        for (int i = 0; i < 20000; ++i) {
+            QString text;
+            for (const int length = 16 + int(random.bounded(104)); text.size() < length;)
+                text += randomText(random);
+            const QByteArray bytes = text.toUtf8();
+            qsizetype read = 0;
+            for (const int first : {0, textsortparts::keyUnits, 2 * textsortparts::keyUnits}) {
+                QVERIFY2(same(textsortparts::windowKeys<1>(bytes, weights, first),
+                              textsortparts::windowKeys<1>(bytes, weights, first, &read)),
+                         qPrintable(text));
+                QVERIFY2(same(textsortparts::windowKeys<2>(bytes, weights, first),
+                              textsortparts::windowKeys<2>(bytes, weights, first, &read)),
+                         qPrintable(text));
+            }
+        }
+    }
+
     // The first keys found by a text's first bytes are those made for it: texts that
     // share starts and part after them, at, before or past byte 32, by a letter, an
     // accent, a pair of letters, a combining mark or characters of several bytes
