@@ -153,6 +153,16 @@ inline std::array<std::uint64_t, 2> keyDifference(const EntryRecord &a, const En
     return {a.high ^ b.high, a.low ^ b.low};
 }
 
+// The first key byte in which keys differ whose differences from one of them, word
+// by word, are or-ed into `any`; or one past every byte where none does.
+template <typename Difference> int splittingByte(const Difference &any) {
+    for (size_t w = 0; w < any.size(); ++w) {
+        if (any[w] != 0)
+            return int(8 * w) + std::countl_zero(any[w]) / 8;
+    }
+    return int(8 * any.size());
+}
+
 // The first key byte in which some of records[0, n) differ, or one past every byte
 // where none does.
 template <typename Record, typename KeyOf>
@@ -163,11 +173,7 @@ int firstSplittingByte(const Record *records, size_t n, const KeyOf &keyOf) {
         for (size_t w = 0; w < any.size(); ++w)
             any[w] |= d[w];
     }
-    for (size_t w = 0; w < any.size(); ++w) {
-        if (any[w] != 0)
-            return int(8 * w) + std::countl_zero(any[w]) / 8;
-    }
-    return int(8 * any.size());
+    return splittingByte(any);
 }
 
 // Records this many or fewer are sorted through a spare array, those above in place.
@@ -176,10 +182,13 @@ inline constexpr size_t spareRecordBytes = size_t(8) << 20;
 inline constexpr size_t fewRecords = 64;
 
 // The buckets of records by one byte of their keys: how many each holds, where each
-// starts.
+// starts, and the first and the last that hold any. Weights take few of the bytes'
+// values, and small buckets go by fast: those outside are not looked at.
 struct Buckets {
     std::array<size_t, 256> counts{};
     std::array<size_t, 257> start{};
+    unsigned lo = 0;
+    unsigned hi = 255;
 };
 
 // Counts records[0, n), whose keys agree on their first `d` bytes, into buckets by
@@ -196,8 +205,12 @@ bool countBuckets(const Record *records, size_t n, const KeyOf &keyOf, int &d, B
         d = std::max(d + 1, std::min(keyBytes, firstSplittingByte(records, n, keyOf)));
         return false;
     }
-    buckets.start[0] = 0;
-    for (size_t b = 0; b < 256; ++b)
+    while (buckets.counts[buckets.lo] == 0)
+        ++buckets.lo;
+    while (buckets.counts[buckets.hi] == 0)
+        --buckets.hi;
+    buckets.start[buckets.lo] = 0;
+    for (unsigned b = buckets.lo; b <= buckets.hi; ++b)
         buckets.start[b + 1] = buckets.start[b] + buckets.counts[b];
     return true;
 }
@@ -215,15 +228,30 @@ void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, boo
         if (!countBuckets(from, n, keyOf, d, buckets))
             continue;
         std::array<size_t, 256> next;
-        std::copy(buckets.start.begin(), buckets.start.end() - 1, next.begin());
-        for (size_t i = 0; i < n; ++i)
-            to[next[keyByte(keyOf(from[i]), d)]++] = from[i];
+        // How the records of each bucket differ from its first: texts share words, and
+        // a bucket's own sort starts at the first byte that splits it, where a count of
+        // each byte they share would be a pass of its own.
+        using Difference = decltype(keyDifference(keyOf(from[0]), keyOf(from[0])));
+        std::array<Difference, 256> differences;
+        for (unsigned b = buckets.lo; b <= buckets.hi; ++b) {
+            next[b] = buckets.start[b];
+            differences[b] = {};
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned b = keyByte(keyOf(from[i]), d);
+            to[next[b]++] = from[i];
+            const Difference difference =
+                keyDifference(keyOf(from[i]), keyOf(to[buckets.start[b]]));
+            for (size_t w = 0; w < difference.size(); ++w)
+                differences[b][w] |= difference[w];
+        }
         // The buckets are in `to` now: where the records must end is the other array
         // of each bucket's own sort.
-        for (size_t b = 0; b < 256; ++b) {
+        for (unsigned b = buckets.lo; b <= buckets.hi; ++b) {
             if (const size_t count = buckets.counts[b]; count > 0) {
                 const size_t at = buckets.start[b];
-                moveSort(to + at, from + at, count, keyOf, d + 1, !endInFrom);
+                const int split = std::max(d + 1, splittingByte(differences[b]));
+                moveSort(to + at, from + at, count, keyOf, std::min(split, keyBytes), !endInFrom);
             }
         }
         return;
@@ -252,9 +280,10 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
             continue;
         const auto &start = buckets.start;
         std::array<size_t, 256> next;
-        std::copy(start.begin(), start.end() - 1, next.begin());
+        std::copy(start.begin() + buckets.lo, start.begin() + buckets.hi + 1,
+                  next.begin() + buckets.lo);
         // Every record swaps into the bucket of its byte, once.
-        for (size_t b = 0; b < 256; ++b) {
+        for (unsigned b = buckets.lo; b <= buckets.hi; ++b) {
             while (next[b] < start[b + 1]) {
                 const unsigned byte = keyByte(keyOf(records[next[b]]), d);
                 if (byte == b)
@@ -263,7 +292,7 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
                     std::swap(records[next[b]], records[next[byte]++]);
             }
         }
-        for (size_t b = 0; b < 256; ++b) {
+        for (unsigned b = buckets.lo; b <= buckets.hi; ++b) {
             if (stop)
                 stop->check();
             swapSort(records + start[b], buckets.counts[b], keyOf, d + 1, stop, spare);
