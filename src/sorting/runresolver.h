@@ -267,17 +267,27 @@ private:
         RoundRecords &records = recordsAt(depth);
         radixSort(records.data(), records.size(),
                   [](const RoundRecord &r) -> const TextRecord & { return r.key; });
-        // The slots go in the round's order. They are read in no order: what is read
-        // some way ahead is asked for meanwhile.
-        m_moved.assign(slots, slots + count);
-        constexpr qsizetype ahead = 16;
-        for (qsizetype k = 0; k < count; ++k) {
-            if (k + ahead < count)
-                bytescan::prefetchBytes(&m_moved[records[size_t(k + ahead)].slot], 1);
-            slots[k] = m_moved[records[size_t(k)].slot];
-            same[k] = k > 0 && sameWeights(records[size_t(k - 1)].key, records[size_t(k)].key) &&
-                      records[size_t(k - 1)].key.accents == records[size_t(k)].key.accents;
+        // The slots go in the round's order. Slots whose bytes are not looked up yet hold
+        // no more than their entries, which the records name themselves; others are
+        // read in no order, and what is read some way ahead is asked for meanwhile.
+        if (later) {
+            for (qsizetype k = 0; k < count; ++k)
+                slots[k] = {QByteArrayView(),
+                            qsizetype(records[size_t(k)].key.rowAndFlag & ~flaggedBit)};
+        } else {
+            m_moved.assign(slots, slots + count);
+            constexpr qsizetype ahead = 16;
+            for (qsizetype k = 0; k < count; ++k) {
+                if (k + ahead < count)
+                    bytescan::prefetchBytes(&m_moved[records[size_t(k + ahead)].slot], 1);
+                slots[k] = m_moved[records[size_t(k)].slot];
+            }
         }
+        for (qsizetype k = 1; k < count; ++k)
+            same[k] = sameWeights(records[size_t(k - 1)].key, records[size_t(k)].key) &&
+                      records[size_t(k - 1)].key.accents == records[size_t(k)].key.accents;
+        if (count > 0)
+            same[0] = false;
         const auto sameFirst = [&](qsizetype a, qsizetype b) {
             return records[size_t(a)].key.high == records[size_t(b)].key.high &&
                    records[size_t(a)].key.low == records[size_t(b)].key.low;
