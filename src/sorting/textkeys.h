@@ -265,8 +265,8 @@ std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWei
     constexpr int end = Windows * keyUnits; // past the units the windows hold
     // A text that goes on beyond the windows leaves the order open in each, so their
     // keys are its primary weights alone: a quicker reading gives them where it can.
-    // A text of so many bytes goes on beyond them unless many are letters of two or
-    // three.
+    // A text of so many bytes goes on beyond them unless many of its characters take
+    // two or three. Not where `read` is asked for: that reading stops elsewhere.
     if (read == nullptr && bytes.size() >= first + end + end / 2) {
         std::array<std::uint8_t, end + 8> primaries;
         if (WeightedChars(bytes, weights).primariesOfLong(first, end, primaries.data())) {
