@@ -147,14 +147,10 @@ public:
         while (units < last) {
             std::uint64_t plain = 0;
             if (const int taken = plainAt(p, m_end, m_weights, 8, plain); taken > 0) {
-                if (units >= first) {
+                if (units >= first)
                     qToBigEndian(plain, out + (units - first));
-                } else {
-                    for (int i = 0; i < taken; ++i) {
-                        if (units + i >= first)
-                            out[units + i - first] = std::uint8_t(plain >> (56 - 8 * i));
-                    }
-                }
+                else if (units + taken > first) // those before the units left out
+                    qToBigEndian(plain << (8 * (first - units)), out);
                 p += taken;
                 units += taken;
                 lastStart = units - 1;

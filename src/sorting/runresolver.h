@@ -28,6 +28,7 @@ struct RoundRecord {
     bool longer;  // the text goes on beyond the round's units
     bool pending; // an unknown character within the second window
     bool operator<(const RoundRecord &other) const { return key < other.key; }
+    qsizetype entry() const { return qsizetype(key.rowAndFlag & ~flaggedBit); }
 };
 using RoundRecords = std::vector<RoundRecord>;
 
@@ -127,17 +128,17 @@ public:
     }
 
     // Orders texts that all start with the same first `cut` bytes by `records`: their
-    // first round of keys after those, made as addRoundRecord makes them, each with
-    // its place among them as its slot; `keyed` where every one was sure. Writes the
-    // entries in their order to `items`, whether each equals the one before to `same`.
-    // Only the texts of the runs these keys leave open are read.
+    // first round of keys after those, made as addRoundRecord makes them, in any order
+    // (the round orders them by the entries they name, not by their slots); `keyed`
+    // where every one was sure. Writes the entries in their order to `items`, whether
+    // each equals the one before to `same`. Only the texts of the runs these keys
+    // leave open are read.
     void resolveBlock(RoundRecords &records, qsizetype cut, bool keyed, qsizetype *items,
                       std::uint8_t *same) {
         const qsizetype count = qsizetype(records.size());
         m_slots.resize(size_t(count));
         for (qsizetype k = 0; k < count; ++k)
-            m_slots[size_t(k)] = {QByteArrayView(),
-                                  qsizetype(records[size_t(k)].key.rowAndFlag & ~flaggedBit)};
+            m_slots[size_t(k)] = {QByteArrayView(), records[size_t(k)].entry()};
         std::swap(recordsAt(1), records);
         m_bytesLater = true;
         m_skip += cut;
@@ -272,8 +273,7 @@ private:
         // read in no order, and what is read some way ahead is asked for meanwhile.
         if (later) {
             for (qsizetype k = 0; k < count; ++k)
-                slots[k] = {QByteArrayView(),
-                            qsizetype(records[size_t(k)].key.rowAndFlag & ~flaggedBit)};
+                slots[k] = {QByteArrayView(), records[size_t(k)].entry()};
         } else {
             m_moved.assign(slots, slots + count);
             constexpr qsizetype ahead = 16;

@@ -250,8 +250,9 @@ void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, boo
         for (unsigned b = buckets.lo; b <= buckets.hi; ++b) {
             if (const size_t count = buckets.counts[b]; count > 0) {
                 const size_t at = buckets.start[b];
-                const int split = std::max(d + 1, splittingByte(differences[b]));
-                moveSort(to + at, from + at, count, keyOf, std::min(split, keyBytes), !endInFrom);
+                const int split =
+                    std::max(d + 1, std::min(keyBytes, splittingByte(differences[b])));
+                moveSort(to + at, from + at, count, keyOf, split, !endInFrom);
             }
         }
         return;

@@ -138,7 +138,7 @@ private:
             const EntryRecord &start = m_starts.record(s);
             for (Half *half : {&first, &second}) {
                 for (const RoundRecord &r : half->startRecords[size_t(s)]) {
-                    const std::uint32_t row = r.key.rowAndFlag & ~flaggedBit;
+                    const std::uint32_t row = std::uint32_t(r.entry());
                     half->records.push_back(m_shape.record(start.high, start.low, row));
                     m_shape.flag(row);
                 }
@@ -176,17 +176,11 @@ private:
             m_startUnsure.push_back(first.unsure[size_t(s)] || second.unsure[size_t(s)]);
     }
 
-    // The records of start `s` in one list, the first half's and then the second's, each
-    // numbered by its place.
+    // The records of start `s` in one list, the first half's and then the second's.
     RoundRecords takeStartRecords(int s) {
         RoundRecords records = std::move(m_startRecords[0][size_t(s)]);
-        RoundRecords more = std::move(m_startRecords[1][size_t(s)]);
-        const std::uint32_t before = std::uint32_t(records.size());
-        records.reserve(records.size() + more.size());
-        for (RoundRecord &r : more) {
-            r.slot += before;
-            records.push_back(r);
-        }
+        const RoundRecords more = std::move(m_startRecords[1][size_t(s)]);
+        records.insert(records.end(), more.begin(), more.end());
         return records;
     }
 
