@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -61,6 +62,21 @@ inline qsizetype startCut(QByteArrayView first, qsizetype shared, const Collatio
     while (cut >= keyUnits && !(first[cut - 1] == ' ' && uchar(first[cut]) < 0x80))
         --cut;
     return cut < keyUnits ? 0 : cut;
+}
+
+// Whether a text whose bytes from a cut on are `rest`, after a space, goes on with a
+// character that combines with none before it: an ASCII one, as startCut asks, or one
+// the weights know that makes no pair with the space. Also where nothing follows.
+inline bool opensFreely(QByteArrayView rest, const CollationWeights &weights) {
+    if (rest.isEmpty() || uchar(rest[0]) < 0x80)
+        return true;
+    // The space and the character after it (of at most three bytes), read as a text.
+    char bytes[4] = {' '};
+    const qsizetype size = std::min<qsizetype>(rest.size(), 3);
+    std::memcpy(bytes + 1, rest.data(), size_t(size));
+    WeightedChars chars(QByteArrayView(bytes, 1 + size), weights);
+    chars.next();
+    return chars.next().count > 0;
 }
 
 // Puts the texts of one run of equal primary keys in their exact order: by the keys of

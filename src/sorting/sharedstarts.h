@@ -38,6 +38,7 @@ public:
         const qsizetype n = texts.size();
         if (n < 4 * samples || weights.accentsFromEnd())
             return;
+        m_weights = &weights;
         std::vector<QByteArrayView> sample;
         sample.reserve(samples);
         for (qsizetype k = 0; k < samples; ++k) {
@@ -58,7 +59,7 @@ public:
                 shared = s;
             }
             if (qsizetype(j - i) >= fewestSamples)
-                add(sample[i], startCut(sample[i], shared, weights), qsizetype(j - i), weights,
+                add(sample[i], cutOf(&sample[i], j - i, shared, weights), qsizetype(j - i), weights,
                     shape);
             i = j;
         }
@@ -79,8 +80,8 @@ public:
         return total / samples * m_starts[size_t(s)].samples;
     }
 
-    // The start a text begins with, or -1. Its cut must be followed by an ASCII
-    // character, or be the text's end, as in the sample.
+    // The start a text begins with, or -1. Its cut must be followed by a character
+    // that combines with none before it (see opensFreely), or be the text's end.
     int startOf(QByteArrayView bytes) const {
         if (m_starts.empty() || bytes.size() < shortestCut)
             return -1;
@@ -114,6 +115,21 @@ private:
     using Slot = std::uint8_t;
     static constexpr Slot empty = 0xFF;
     static constexpr Slot ambiguous = 0xFE;
+
+    // Where the sample's `count` texts of one start, which share their first `shared`
+    // bytes, are cut: right after those where they end with a space and every text
+    // goes on freely, so that the keys start with what tells the texts apart, not with
+    // the start's last word again; else where startCut puts it.
+    static qsizetype cutOf(const QByteArrayView *texts, size_t count, qsizetype shared,
+                           const CollationWeights &weights) {
+        const QByteArrayView first = texts[0];
+        const bool afterSpace = shared > 0 && first[shared - 1] == ' ';
+        if (afterSpace && std::all_of(texts, texts + count, [&](QByteArrayView text) {
+                return opensFreely(text.sliced(shared), weights);
+            }))
+            return shared;
+        return startCut(first, shared, weights);
+    }
 
     // Keeps a start where its texts' first key is the same whatever follows it: the
     // reading of the key stops within the start, and knows every character on the way.
@@ -152,9 +168,10 @@ private:
         const QByteArrayView start = m_starts[size_t(s)].bytes;
         const qsizetype cut = start.size();
         return bytes.size() >= cut && std::memcmp(bytes.data(), start.data(), size_t(cut)) == 0 &&
-               (bytes.size() == cut || uchar(bytes[cut]) < 0x80);
+               opensFreely(bytes.sliced(cut), *m_weights);
     }
 
+    const CollationWeights *m_weights = nullptr;
     std::vector<Start> m_starts;
     std::array<Slot, 256> m_slots = [] {
         std::array<Slot, 256> slots;

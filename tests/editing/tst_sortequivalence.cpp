@@ -543,7 +543,8 @@ private Q_SLOTS:
     // Most texts of a column of two threads' size start with one of a few long starts,
     // and are ordered by what follows. The first start's texts follow it with words
     // that tie for rounds of keys, or nothing; the second's are met by texts that share
-    // its first weights (its first words, it without its last space, it and an accent);
+    // its first weights (its first words, it without its last space, it and an accent,
+    // it and a combining mark or a lone diaeresis);
     // the third's follow it with other scripts, some within their first letters.
     void manySharedStartsEqualCollator_data() { longSharedStartsEqualCollator_data(); }
     void manySharedStartsEqualCollator() {
@@ -553,9 +554,15 @@ private Q_SLOTS:
             u"Minutes of the meeting of the board of directors held on the first day of "_s,
             u"Report on the state of the roads and bridges in the northern district of "_s,
             u"Zusammenfassung der Ergebnisse des zweiten Quartals f\u00fcr die Abteilung "_s};
-        // Words of one case or accent apart; a text's first after its start is plain.
-        const QStringList firstWords = {u"apple"_s, u"Apple"_s, u"zebra"_s, u"Zebra"_s,
-                                        u"ch"_s,    u"aa"_s,    u"-"_s,     u"eclair"_s};
+        // Words of one case or accent apart; a text's first after its start may begin
+        // with a letter that pairs, an accent, a letter of two units or punctuation.
+        const QStringList firstWords = {u"apple"_s,       u"Apple"_s,
+                                        u"zebra"_s,       u"Zebra"_s,
+                                        u"ch"_s,          u"aa"_s,
+                                        u"-"_s,           u"eclair"_s,
+                                        u"h"_s,           u"a"_s,
+                                        u"\u00e9clair"_s, u"\u00c6r\u00f8"_s,
+                                        u"\u2026"_s,      u"\u201cquote\u201d"_s};
         const QStringList words = {u"apple"_s,      u"Apple"_s, u"\u00e9clair"_s, u"eclair"_s,
                                    u"d\u00e9lta"_s, u"delta"_s, u"ch"_s,          u"aa"_s};
         QRandomGenerator random(27);
@@ -571,9 +578,12 @@ private Q_SLOTS:
                 // the start alone
             } else if (start == 1 && kind < 12) {
                 const QStringList near = {u"Report on the state of the roads and bridges"_s,
-                                          text.chopped(1), text + u"\u00e9t\u00e9"_s,
-                                          QString(text).replace(u"northern"_s, u"southern"_s)};
-                text = near[kind % 4] + randomText(random);
+                                          text.chopped(1),
+                                          text + u"\u00e9t\u00e9"_s,
+                                          QString(text).replace(u"northern"_s, u"southern"_s),
+                                          text + u"\u0301"_s,
+                                          text + u"\u00a8"_s};
+                text = near[random.bounded(int(near.size()))] + randomText(random);
             } else {
                 text += firstWords[random.bounded(int(firstWords.size()))];
                 if (start == 2 && kind % 5 == 2)
