@@ -529,8 +529,8 @@ CollationWeights::CollationWeights(const QCollator &collator) {
             m_plainAscii[ch] = w.units[0].primary;
     }
     const auto fixed = [](const CharWeights &w) {
-        std::uint32_t primaries = w.endsPair ? 0 : w.count;
-        for (int i = 0; i < w.count && primaries != 0; ++i)
+        std::uint32_t primaries = w.count == 0 ? 0 : w.count | (w.endsPair ? fixedEndsPair : 0);
+        for (int i = 0; i < w.count; ++i)
             primaries |= std::uint32_t(w.units[size_t(i)].primary) << (8 * (i + 1));
         return primaries;
     };

@@ -61,8 +61,10 @@ public:
     // never ends a pair; 0 for any other byte.
     std::uint8_t plainAscii(unsigned char byte) const { return m_plainAscii[byte]; }
     const CharWeights &unknown() const { return m_unknown; }
-    // The primary weights of a known character that ends no pair, the first in the
-    // second lowest byte and so on, with their count in the lowest; 0 for any other.
+    // The primary weights of a known character, the first in the second lowest byte
+    // and so on, with their count in the lowest, and fixedEndsPair there where some
+    // character before it makes a pair with it; 0 for an unknown one.
+    static constexpr std::uint32_t fixedEndsPair = 0x80;
     std::uint32_t fixedPrimaries(char32_t ch) const {
         if (ch < m_fixedBelow.size())
             return m_fixedBelow[ch];
@@ -110,8 +112,8 @@ private:
 class WeightedChars {
 public:
     WeightedChars(QByteArrayView utf8, const CollationWeights &weights)
-        : m_p(reinterpret_cast<const unsigned char *>(utf8.data())), m_end(m_p + utf8.size()),
-          m_weights(weights) {}
+        : m_begin(reinterpret_cast<const unsigned char *>(utf8.data())), m_p(m_begin),
+          m_end(m_p + utf8.size()), m_weights(weights) {}
 
     bool atEnd() const { return m_p >= m_end; }
     // Where the reading is: every byte before it has been looked at, none after.
@@ -132,13 +134,17 @@ public:
     // Writes the primary weights of units [first, first + count) of a text that is likely
     // to go on beyond them to out[0, count), with room for eight more, and returns true
     // where it does: where every character up to the first one past them is known and
-    // ends no pair. Each of those units' keys then leaves the order open whatever the
-    // accents, so this reading looks at neither accents nor pairs. False otherwise.
+    // makes no pair with the one before. Each of those units' keys then leaves the
+    // order open whatever the accents, so this reading looks at no accents. False
+    // otherwise.
     bool primariesOfLong(int first, int count, std::uint8_t *out) {
         // The reading's place in a local: a store to `out` might change a member.
         const unsigned char *p = m_p;
         const auto nextFixed = [&] {
-            return m_weights.fixedPrimaries(*p < 0x80 ? char32_t(*p++) : decodeAt(p, m_end));
+            const unsigned char *at = p;
+            const char32_t ch = *p < 0x80 ? char32_t(*p++) : decodeAt(p, m_end);
+            const std::uint32_t fixed = m_weights.fixedPrimaries(ch);
+            return (fixed & CollationWeights::fixedEndsPair) && pairsWithBefore(at, ch) ? 0 : fixed;
         };
         const int last = first + count;
         int units = 0;
@@ -165,7 +171,7 @@ public:
                 break;
             }
             lastStart = units;
-            const int n = int(fixed & 0xFF);
+            const int n = int(fixed & ~CollationWeights::fixedEndsPair & 0xFF);
             if (units >= first) {
                 for (int i = 0; i < 3; ++i)
                     out[units - first + i] = std::uint8_t(fixed >> (8 * (i + 1)));
@@ -194,6 +200,16 @@ public:
     }
 
 private:
+    // Whether the character `ch` at `at`, which ends some pair, may make one with the
+    // character before it: where that is ASCII, as next() finds; where it is not, it
+    // is taken to.
+    bool pairsWithBefore(const unsigned char *at, char32_t ch) const {
+        if (at == m_begin)
+            return false;
+        return at[-1] >= 0x80 ||
+               m_weights.isPair(m_weights.ofAscii(at[-1]).index, m_weights.of(ch).index);
+    }
+
     // The weights of the plain ASCII characters at p, as takePlain gives them: eight
     // at once, as one word, where a character at a time each waited on the one before.
     static Q_ALWAYS_INLINE int plainAt(const unsigned char *p, const unsigned char *end,
@@ -246,6 +262,7 @@ private:
         return none;
     }
 
+    const unsigned char *m_begin;
     const unsigned char *m_p;
     const unsigned char *m_end;
     const CollationWeights &m_weights;

@@ -741,7 +741,7 @@ private Q_SLOTS:
     // locales with pairs of letters and with accents counted from the end.
     void keysOfTwoRoundsEqualEachKey_data() {
         QTest::addColumn<QString>("locale");
-        for (const QString &locale : {u"en_US"_s, u"cs_CZ"_s, u"sv_SE"_s, u"fr_CA"_s})
+        for (const QString &locale : {u"en_US"_s, u"cs_CZ"_s, u"da_DK"_s, u"sv_SE"_s, u"fr_CA"_s})
             QTest::newRow(qPrintable(locale)) << locale;
     }
     void keysOfTwoRoundsEqualEachKey() {
