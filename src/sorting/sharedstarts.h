@@ -158,10 +158,17 @@ private:
         m_starts = std::move(kept);
     }
 
+    // By the first bytes every start has: starts that begin with the same words (a
+    // form's first line, a heading) would share the slot of their first eight, and
+    // each of their texts would be compared with several.
     static size_t slotOf(QByteArrayView bytes) {
-        std::uint64_t head;
-        std::memcpy(&head, bytes.data(), sizeof head);
-        return size_t((head * 0x9E3779B97F4A7C15ULL) >> 56);
+        std::uint64_t hash = 0;
+        for (qsizetype at = 0; at + 8 <= shortestCut; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + at, sizeof word);
+            hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+        }
+        return size_t(hash >> 56);
     }
 
     bool begins(QByteArrayView bytes, int s) const {
