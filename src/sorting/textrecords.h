@@ -153,6 +153,25 @@ inline std::array<std::uint64_t, 2> keyDifference(const EntryRecord &a, const En
     return {a.high ^ b.high, a.low ^ b.low};
 }
 
+// The eight key bytes from byte `d` on, the first highest, as one number (zeros past
+// the key's end).
+template <size_t Words> std::uint64_t wordAt(const std::array<std::uint64_t, Words> &words, int d) {
+    const size_t w = size_t(d / 8);
+    const int shift = 8 * (d % 8);
+    if (w >= Words)
+        return 0;
+    const std::uint64_t next = w + 1 < Words ? words[w + 1] : 0;
+    return shift == 0 ? words[w] : (words[w] << shift) | (next >> (64 - shift));
+}
+inline std::uint64_t keyWordAt(const TextRecord &r, int d) {
+    return wordAt(std::array<std::uint64_t, 5>{r.high, r.low, r.nextHigh, r.nextLow,
+                                               std::uint64_t(r.accents) << 32},
+                  d);
+}
+inline std::uint64_t keyWordAt(const EntryRecord &r, int d) {
+    return wordAt(std::array<std::uint64_t, 2>{r.high, r.low}, d);
+}
+
 // The first key byte in which keys differ whose differences from one of them, word
 // by word, are or-ed into `any`; or one past every byte where none does.
 template <typename Difference> int splittingByte(const Difference &any) {
@@ -215,6 +234,30 @@ bool countBuckets(const Record *records, size_t n, const KeyOf &keyOf, int &d, B
     return true;
 }
 
+// Sorts from[0, n) of at most fewRecords, whose keys agree on their first `d` bytes,
+// into `to` (room for n), or back into `from` where `endInFrom`: by the eight key
+// bytes from `d` on, then, where those tie, by the whole record. A comparison of
+// whole records would pass over the bytes they share again and again, and moving
+// records while they are sorted costs more than moving each once.
+template <typename Record, typename KeyOf>
+void sortFew(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, bool endInFrom) {
+    std::array<std::pair<std::uint64_t, std::uint32_t>, fewRecords> order;
+    for (size_t i = 0; i < n; ++i)
+        order[i] = {keyWordAt(keyOf(from[i]), d), std::uint32_t(i)};
+    std::sort(order.begin(), order.begin() + qsizetype(n), [&](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : from[a.second] < from[b.second];
+    });
+    if (!endInFrom) {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[order[i].second];
+        return;
+    }
+    std::array<Record, fewRecords> sorted;
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = from[order[i].second];
+    std::copy(sorted.begin(), sorted.begin() + qsizetype(n), from);
+}
+
 // Sorts from[0, n), whose keys agree on their first `d` bytes, bucket by bucket on the
 // next byte, moving them between `from` and `to` (room for n more): a pass reads them
 // in order and writes each to its bucket, at the speed of memory, where swaps in
@@ -257,6 +300,11 @@ void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, boo
         }
         return;
     }
+    if (n <= fewRecords) {
+        sortFew(from, to, n, keyOf, d, endInFrom);
+        return;
+    }
+    // Past the keys' end: by the entries alone.
     if (!endInFrom) {
         std::copy(from, from + n, to);
         from = to;
@@ -300,7 +348,10 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
         }
         return;
     }
-    std::sort(records, records + n);
+    if (n <= fewRecords)
+        sortFew(records, records, n, keyOf, d, true);
+    else
+        std::sort(records, records + n);
 }
 
 // Sorts records whose keys agree on their first `d` bytes: a radix sort from the first
