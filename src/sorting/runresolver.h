@@ -21,32 +21,41 @@
 
 namespace velmora::textsortparts {
 
-// The record of a text in a round of keys: those of two windows of units and what
-// else the round asks of the text.
+// The record of a text in a round of keys: those of two windows of units, with its
+// number (its entry where the round's slots are not looked up yet, else its slot) and
+// above that what else the round asks of the text. Ordered by the key, then by those
+// bits and the number: among texts of equal keys, the bits differ only where a round
+// after this one orders them again.
 struct RoundRecord {
-    TextRecord key; // ordered by the key, then by the entry
-    std::uint32_t slot;
-    bool longer;  // the text goes on beyond the round's units
-    bool pending; // an unknown character within the second window
+    // The text goes on beyond the round's units; it holds an unknown character within
+    // the second window.
+    static constexpr std::uint32_t longerBit = 0x40000000u;
+    static constexpr std::uint32_t pendingBit = 0x20000000u;
+    static constexpr std::uint32_t numberMask = 0x1FFFFFFFu;
+
+    TextRecord key;
     bool operator<(const RoundRecord &other) const { return key < other.key; }
-    qsizetype entry() const { return qsizetype(key.rowAndFlag & ~flaggedBit); }
+    qsizetype number() const { return qsizetype(key.rowAndFlag & numberMask); }
+    bool flagged() const { return key.rowAndFlag & flaggedBit; }
+    bool longer() const { return key.rowAndFlag & longerBit; }
+    bool pending() const { return key.rowAndFlag & pendingBit; }
 };
+static_assert(sizeof(RoundRecord) == 40);
+static_assert(maxKeyedRow <= RoundRecord::numberMask);
 using RoundRecords = std::vector<RoundRecord>;
 
-// Adds the record of text `item`, numbered `slot` in its round, whose bytes from the
-// round's units on are `bytes`; false where an unknown character within the first
-// window leaves the keys unsure.
+// Adds the record of the text numbered `number` in its round (see RoundRecord), whose
+// bytes from the round's units on are `bytes`; false where an unknown character
+// within the first window leaves the keys unsure.
 inline bool addRoundRecord(RoundRecords &records, QByteArrayView bytes,
-                           const CollationWeights &weights, int round, qsizetype item,
-                           std::uint32_t slot) {
+                           const CollationWeights &weights, int round, qsizetype number) {
     const auto [key, after] = makeKeys(bytes, weights, round * keyUnits);
     // The second window's flags and accents speak for the whole text: where it ends
     // within the first, the second holds its accents and nothing more.
     records.push_back({{key.high, key.low, after.high, after.low, after.accents,
-                        std::uint32_t(item) | (after.flagged ? flaggedBit : 0)},
-                       slot,
-                       after.longer,
-                       after.pendingAt >= 0});
+                        std::uint32_t(number) | (after.flagged ? flaggedBit : 0) |
+                            (after.longer ? RoundRecord::longerBit : 0) |
+                            (after.pendingAt >= 0 ? RoundRecord::pendingBit : 0)}});
     return key.pendingAt < 0;
 }
 
@@ -122,12 +131,12 @@ public:
                     cut = startCut(first, shared, m_weights);
                     for (qsizetype j = 0; cut > 0 && j <= k; ++j) {
                         const Slot &slot = m_slots[size_t(j)];
-                        keyed = addRecord(records, slot, slot.bytes.sliced(cut), 0) && keyed;
+                        keyed = addRecord(records, slot.bytes.sliced(cut), 0) && keyed;
                     }
                 } else if (cut > 0 && shared <= cut) {
                     cut = 0; // the texts share less: the cut falls elsewhere
                 } else if (cut > 0 && keyed) {
-                    keyed = addRecord(records, m_slots[size_t(k)], bytes.sliced(cut), 0);
+                    keyed = addRecord(records, bytes.sliced(cut), 0);
                 }
             });
         if (cut > 0) {
@@ -154,7 +163,7 @@ public:
         const qsizetype count = qsizetype(records.size());
         m_slots.resize(size_t(count));
         for (qsizetype k = 0; k < count; ++k)
-            m_slots[size_t(k)] = {QByteArrayView(), records[size_t(k)].entry()};
+            m_slots[size_t(k)] = {QByteArrayView(), records[size_t(k)].number()};
         std::swap(recordsAt(1), records);
         m_bytesLater = true;
         m_skip += cut;
@@ -254,16 +263,16 @@ private:
         RoundRecords &records = recordsAt(depth);
         records.clear();
         const bool keyed = visit(slots, count, [&](const Slot &slot) {
-            return addRecord(records, slot, bytesOf(slot), round);
+            return addRecord(records, bytesOf(slot), round);
         });
         orderRound(round, depth, slots, same, count, keyed);
     }
 
-    // Adds the record of a text whose bytes from the round's units on are `bytes`;
-    // false where an unknown character within the first window leaves the keys unsure.
-    bool addRecord(RoundRecords &records, const Slot &slot, QByteArrayView bytes, int round) {
-        return addRoundRecord(records, bytes, m_weights, round, slot.item,
-                              std::uint32_t(records.size()));
+    // Adds the record of the text of the next slot, whose bytes from the round's units on
+    // are `bytes`; false where an unknown character within the first window leaves the
+    // keys unsure.
+    bool addRecord(RoundRecords &records, QByteArrayView bytes, int round) {
+        return addRoundRecord(records, bytes, m_weights, round, qsizetype(records.size()));
     }
 
     // Orders a round by the records of its texts, at `depth`, and resolves what they
@@ -289,14 +298,15 @@ private:
         // read in no order, and what is read some way ahead is asked for meanwhile.
         if (later) {
             for (qsizetype k = 0; k < count; ++k)
-                slots[k] = {QByteArrayView(), records[size_t(k)].entry()};
+                slots[k] = {QByteArrayView(), records[size_t(k)].number()};
         } else {
             m_moved.assign(slots, slots + count);
             constexpr qsizetype ahead = 16;
             for (qsizetype k = 0; k < count; ++k) {
                 if (k + ahead < count)
-                    bytescan::prefetchBytes(&m_moved[records[size_t(k + ahead)].slot], 1);
-                slots[k] = m_moved[records[size_t(k)].slot];
+                    bytescan::prefetchBytes(&m_moved[size_t(records[size_t(k + ahead)].number())],
+                                            1);
+                slots[k] = m_moved[size_t(records[size_t(k)].number())];
             }
         }
         for (qsizetype k = 1; k < count; ++k)
@@ -321,7 +331,7 @@ private:
             qsizetype end = begin;
             bool pending = false;
             for (; end < count && sameFirst(begin, end); ++end)
-                pending = pending || records[size_t(end)].pending;
+                pending = pending || records[size_t(end)].pending();
             if (pending && end - begin > 1) {
                 open({begin, end, true});
                 begin = end;
@@ -333,8 +343,8 @@ private:
                 qsizetype to = from;
                 for (; to < end && sameWeights(records[size_t(from)].key, records[size_t(to)].key);
                      ++to) {
-                    flagged = flagged || (records[size_t(to)].key.rowAndFlag & flaggedBit);
-                    goesOn = goesOn || records[size_t(to)].longer;
+                    flagged = flagged || records[size_t(to)].flagged();
+                    goesOn = goesOn || records[size_t(to)].longer();
                 }
                 if (flagged && to - from > 1)
                     open({from, to, !goesOn});

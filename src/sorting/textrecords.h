@@ -24,7 +24,7 @@ namespace velmora::textsortparts {
 inline constexpr int keyUnits = 16;
 inline constexpr std::uint32_t flaggedBit = 0x80000000u;
 // Entries beyond this (there is no room for their number in a key) go the slow way.
-inline constexpr qsizetype maxKeyedRow = 0x7FFFFFFF;
+inline constexpr qsizetype maxKeyedRow = 0x1FFFFFFF;
 
 // The key of one text over two windows of sixteen units in a row, for the rounds that
 // resolve runs of equal weights. Ordered by (high, low): the primary weights of the

@@ -90,8 +90,7 @@ private:
                 m_stop.checkEvery(i);
                 if (const int s = m_starts.startOf(bytes); s >= 0 && i <= maxKeyedRow) {
                     RoundRecords &records = half.startRecords[size_t(s)];
-                    if (!addRoundRecord(records, bytes.sliced(m_starts.cut(s)), m_weights, 0, i,
-                                        std::uint32_t(records.size())))
+                    if (!addRoundRecord(records, bytes.sliced(m_starts.cut(s)), m_weights, 0, i))
                         half.unsure[size_t(s)] = true;
                     return;
                 }
@@ -138,7 +137,7 @@ private:
             const EntryRecord &start = m_starts.record(s);
             for (Half *half : {&first, &second}) {
                 for (const RoundRecord &r : half->startRecords[size_t(s)]) {
-                    const std::uint32_t row = std::uint32_t(r.entry());
+                    const std::uint32_t row = std::uint32_t(r.number());
                     half->records.push_back(m_shape.record(start.high, start.low, row));
                     m_shape.flag(row);
                 }
