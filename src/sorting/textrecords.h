@@ -300,7 +300,8 @@ void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, boo
         }
         return;
     }
-    if (n <= fewRecords) {
+    // Records no larger than the pairs sortFew sorts go as fast by themselves.
+    if (n <= fewRecords && sizeof(Record) > sizeof(std::pair<std::uint64_t, std::uint32_t>)) {
         sortFew(from, to, n, keyOf, d, endInFrom);
         return;
     }
@@ -348,7 +349,7 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
         }
         return;
     }
-    if (n <= fewRecords)
+    if (n <= fewRecords && sizeof(Record) > sizeof(std::pair<std::uint64_t, std::uint32_t>))
         sortFew(records, records, n, keyOf, d, true);
     else
         std::sort(records, records + n);
