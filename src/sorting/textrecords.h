@@ -168,9 +168,6 @@ inline std::uint64_t keyWordAt(const TextRecord &r, int d) {
                                                std::uint64_t(r.accents) << 32},
                   d);
 }
-inline std::uint64_t keyWordAt(const EntryRecord &r, int d) {
-    return wordAt(std::array<std::uint64_t, 2>{r.high, r.low}, d);
-}
 
 // The first key byte in which keys differ whose differences from one of them, word
 // by word, are or-ed into `any`; or one past every byte where none does.
@@ -233,6 +230,12 @@ bool countBuckets(const Record *records, size_t n, const KeyOf &keyOf, int &d, B
         buckets.start[b + 1] = buckets.start[b] + buckets.counts[b];
     return true;
 }
+
+// Whether sortFew pays for records of this type: those no larger than its pairs sort
+// as fast by themselves.
+template <typename Record>
+inline constexpr bool sortsFewByWords = sizeof(Record) >
+                                        sizeof(std::pair<std::uint64_t, std::uint32_t>);
 
 // Sorts from[0, n) of at most fewRecords, whose keys agree on their first `d` bytes,
 // into `to` (room for n), or back into `from` where `endInFrom`: by the eight key
@@ -300,12 +303,13 @@ void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, boo
         }
         return;
     }
-    // Records no larger than the pairs sortFew sorts go as fast by themselves.
-    if (n <= fewRecords && sizeof(Record) > sizeof(std::pair<std::uint64_t, std::uint32_t>)) {
-        sortFew(from, to, n, keyOf, d, endInFrom);
-        return;
+    if constexpr (sortsFewByWords<Record>) {
+        if (n <= fewRecords) {
+            sortFew(from, to, n, keyOf, d, endInFrom);
+            return;
+        }
     }
-    // Past the keys' end: by the entries alone.
+    // Small records, or records alike to the keys' end (ordered by their entries).
     if (!endInFrom) {
         std::copy(from, from + n, to);
         from = to;
@@ -349,10 +353,13 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
         }
         return;
     }
-    if (n <= fewRecords && sizeof(Record) > sizeof(std::pair<std::uint64_t, std::uint32_t>))
-        sortFew(records, records, n, keyOf, d, true);
-    else
-        std::sort(records, records + n);
+    if constexpr (sortsFewByWords<Record>) {
+        if (n <= fewRecords) {
+            sortFew(records, records, n, keyOf, d, true);
+            return;
+        }
+    }
+    std::sort(records, records + n);
 }
 
 // Sorts records whose keys agree on their first `d` bytes: a radix sort from the first
