@@ -146,6 +146,14 @@ public:
             const std::uint32_t fixed = m_weights.fixedPrimaries(ch);
             return (fixed & CollationWeights::fixedEndsPair) && pairsWithBefore(at, ch) ? 0 : fixed;
         };
+        // Weights at the top of `packed` (as plainAt gives them) from unit `at` on, those
+        // before the units left out.
+        const auto put = [&](int at, std::uint64_t packed) {
+            if (at >= first)
+                qToBigEndian(packed, out + (at - first));
+            else if (at + 8 > first)
+                qToBigEndian(packed << (8 * (first - at)), out);
+        };
         const int last = first + count;
         int units = 0;
         int lastStart = 0; // where the units of the last character start
@@ -153,10 +161,7 @@ public:
         while (units < last) {
             std::uint64_t plain = 0;
             if (const int taken = plainAt(p, m_end, m_weights, 8, plain); taken > 0) {
-                if (units >= first)
-                    qToBigEndian(plain, out + (units - first));
-                else if (units + taken > first) // those before the units left out
-                    qToBigEndian(plain << (8 * (first - units)), out);
+                put(units, plain);
                 p += taken;
                 units += taken;
                 lastStart = units - 1;
@@ -171,17 +176,11 @@ public:
                 break;
             }
             lastStart = units;
-            const int n = int(fixed & ~CollationWeights::fixedEndsPair & 0xFF);
-            if (units >= first) {
-                for (int i = 0; i < 3; ++i)
-                    out[units - first + i] = std::uint8_t(fixed >> (8 * (i + 1)));
-                units += n;
-            } else {
-                for (int i = 0; i < n; ++i, ++units) {
-                    if (units >= first)
-                        out[units - first] = std::uint8_t(fixed >> (8 * (i + 1)));
-                }
-            }
+            // Its up to three weights, the first highest.
+            put(units, std::uint64_t((fixed >> 8) & 0xFF) << 56 |
+                           std::uint64_t((fixed >> 16) & 0xFF) << 48 |
+                           std::uint64_t(fixed >> 24) << 40);
+            units += int(fixed & ~CollationWeights::fixedEndsPair & 0xFF);
         }
         // Where the last character reaches the end of the units, a known one must
         // follow, or the text end where that character goes on beyond them.

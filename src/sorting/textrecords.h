@@ -155,18 +155,15 @@ inline std::array<std::uint64_t, 2> keyDifference(const EntryRecord &a, const En
 
 // The eight key bytes from byte `d` on, the first highest, as one number (zeros past
 // the key's end).
-template <size_t Words> std::uint64_t wordAt(const std::array<std::uint64_t, Words> &words, int d) {
+inline std::uint64_t keyWordAt(const TextRecord &r, int d) {
+    const std::array<std::uint64_t, 5> words = {r.high, r.low, r.nextHigh, r.nextLow,
+                                                std::uint64_t(r.accents) << 32};
     const size_t w = size_t(d / 8);
     const int shift = 8 * (d % 8);
-    if (w >= Words)
+    if (w >= words.size())
         return 0;
-    const std::uint64_t next = w + 1 < Words ? words[w + 1] : 0;
+    const std::uint64_t next = w + 1 < words.size() ? words[w + 1] : 0;
     return shift == 0 ? words[w] : (words[w] << shift) | (next >> (64 - shift));
-}
-inline std::uint64_t keyWordAt(const TextRecord &r, int d) {
-    return wordAt(std::array<std::uint64_t, 5>{r.high, r.low, r.nextHigh, r.nextLow,
-                                               std::uint64_t(r.accents) << 32},
-                  d);
 }
 
 // The first key byte in which keys differ whose differences from one of them, word
@@ -250,15 +247,29 @@ void sortFew(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, bool
     std::sort(order.begin(), order.begin() + qsizetype(n), [&](const auto &a, const auto &b) {
         return a.first != b.first ? a.first < b.first : from[a.second] < from[b.second];
     });
-    if (!endInFrom) {
-        for (size_t i = 0; i < n; ++i)
-            to[i] = from[order[i].second];
-        return;
-    }
     std::array<Record, fewRecords> sorted;
+    Record *out = endInFrom ? sorted.data() : to;
     for (size_t i = 0; i < n; ++i)
-        sorted[i] = from[order[i].second];
-    std::copy(sorted.begin(), sorted.begin() + qsizetype(n), from);
+        out[i] = from[order[i].second];
+    if (endInFrom)
+        std::copy(out, out + n, from);
+}
+
+// Sorts the records of a bucket no pass splits further (few, or alike to the keys'
+// end, then ordered by their entries) into `to`, or in `from` where `endInFrom`.
+template <typename Record, typename KeyOf>
+void sortLast(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, bool endInFrom) {
+    if constexpr (sortsFewByWords<Record>) {
+        if (n <= fewRecords) {
+            sortFew(from, to, n, keyOf, d, endInFrom);
+            return;
+        }
+    }
+    if (!endInFrom) {
+        std::copy(from, from + n, to);
+        from = to;
+    }
+    std::sort(from, from + n);
 }
 
 // Sorts from[0, n), whose keys agree on their first `d` bytes, bucket by bucket on the
@@ -303,18 +314,7 @@ void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, boo
         }
         return;
     }
-    if constexpr (sortsFewByWords<Record>) {
-        if (n <= fewRecords) {
-            sortFew(from, to, n, keyOf, d, endInFrom);
-            return;
-        }
-    }
-    // Small records, or records alike to the keys' end (ordered by their entries).
-    if (!endInFrom) {
-        std::copy(from, from + n, to);
-        from = to;
-    }
-    std::sort(from, from + n);
+    sortLast(from, to, n, keyOf, d, endInFrom);
 }
 
 // Sorts records whose keys agree on their first `d` bytes in place, bucket by bucket
@@ -353,13 +353,7 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
         }
         return;
     }
-    if constexpr (sortsFewByWords<Record>) {
-        if (n <= fewRecords) {
-            sortFew(records, records, n, keyOf, d, true);
-            return;
-        }
-    }
-    std::sort(records, records + n);
+    sortLast(records, records, n, keyOf, d, true);
 }
 
 // Sorts records whose keys agree on their first `d` bytes: a radix sort from the first
