@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -43,6 +44,11 @@ struct RoundRecord {
 static_assert(sizeof(RoundRecord) == 40);
 static_assert(maxKeyedRow <= RoundRecord::numberMask);
 using RoundRecords = std::vector<RoundRecord>;
+
+// What a round's radix sort orders its records by.
+inline const TextRecord &keyOfRound(const RoundRecord &r) {
+    return r.key;
+}
 
 // Adds the record of the text numbered `number` in its round (see RoundRecord), whose
 // bytes from the round's units on are `bytes`; false where an unknown character
@@ -152,24 +158,43 @@ public:
             items[k] = m_slots[size_t(k)].item;
     }
 
-    // Orders texts that all start with the same first `cut` bytes by `records`: their
-    // first round of keys after those, made as addRoundRecord makes them, in any order
-    // (the round orders them by the entries they name, not by their slots); `keyed`
-    // where every one was sure. Writes the entries in their order to `items`, whether
-    // each equals the one before to `same`. Only the texts of the runs these keys
-    // leave open are read.
-    void resolveBlock(RoundRecords &records, qsizetype cut, bool keyed, qsizetype *items,
-                      std::uint8_t *same) {
-        const qsizetype count = qsizetype(records.size());
+    // Orders texts that all start with the same first `cut` bytes by the records of
+    // `parts`: their first round of keys after those, made as addRoundRecord makes
+    // them, in any order (the round orders them by the entries they name, not by their
+    // slots); `keyed` where every one was sure. The parts are used up. Writes the
+    // entries in their order to `items`, whether each equals the one before to `same`.
+    // Only the texts of the runs these keys leave open are read.
+    void resolveBlock(std::initializer_list<RoundRecords *> parts, qsizetype cut, bool keyed,
+                      qsizetype *items, std::uint8_t *same) {
+        qsizetype count = 0;
+        for (const RoundRecords *part : parts)
+            count += qsizetype(part->size());
         m_slots.resize(size_t(count));
-        for (qsizetype k = 0; k < count; ++k)
-            m_slots[size_t(k)] = {QByteArrayView(), records[size_t(k)].number()};
-        std::swap(recordsAt(1), records);
+        // The records of the level stay from block to block: their memory is not fresh
+        // again for each.
+        RoundRecords &records = recordsAt(1);
+        if (keyed) {
+            records.resize(size_t(count));
+            radixSortInto(parts, records.data(), keyOfRound, &m_stop, m_spare);
+        } else {
+            qsizetype k = 0;
+            for (const RoundRecords *part : parts) {
+                for (const RoundRecord &r : *part)
+                    m_slots[size_t(k++)] = {QByteArrayView(), r.number()};
+            }
+        }
+        // The parts' memory goes back at once: the allocator may keep what is freed.
+        for (RoundRecords *part : parts) {
+            releasePages(part->data(), part->data() + part->size());
+            *part = {};
+        }
         m_bytesLater = true;
         m_skip += cut;
-        orderRound(0, 1, m_slots.data(), same, count, keyed);
+        if (keyed)
+            placeRound(0, 1, m_slots.data(), same, count);
+        else
+            orderRound(0, 1, m_slots.data(), same, count, false);
         m_skip -= cut;
-        std::swap(recordsAt(1), records);
         for (qsizetype k = 0; k < count; ++k)
             items[k] = m_slots[size_t(k)].item;
     }
@@ -283,16 +308,22 @@ private:
         // Where the slots' bytes are not looked up yet, the runs left open are noted
         // first and their bytes looked up in one go: each is small and lies anywhere,
         // and one by one they would wait on memory at every text.
-        const bool later = std::exchange(m_bytesLater, false);
         if (!keyed) {
-            if (later)
+            if (std::exchange(m_bytesLater, false))
                 lookUpBytes(slots, {{0, count, true}});
             resolveExactly(slots, same, count);
             return;
         }
         RoundRecords &records = recordsAt(depth);
-        radixSort(records.data(), records.size(),
-                  [](const RoundRecord &r) -> const TextRecord & { return r.key; });
+        radixSort(records.data(), records.size(), keyOfRound);
+        placeRound(round, depth, slots, same, count);
+    }
+
+    // Puts the slots of a round in the order of its records, sorted, and resolves what
+    // they leave open.
+    void placeRound(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count) {
+        const bool later = std::exchange(m_bytesLater, false);
+        const RoundRecords &records = recordsAt(depth);
         // The slots go in the round's order. Slots whose bytes are not looked up yet hold
         // no more than their entries, which the records name themselves; others are
         // read in no order, and what is read some way ahead is asked for meanwhile.
@@ -535,6 +566,7 @@ private:
     std::deque<RoundRecords> m_levels; // by depth
     std::vector<Slot> m_slots;
     std::vector<Slot> m_moved;     // a round's slots before it orders them
+    RoundRecords m_spare;          // the radix sort's, for the blocks
     std::vector<qsizetype> m_open; // the slots whose bytes lookUpBytes looks up
     bool m_bytesLater = false;     // the slots' bytes are not looked up yet
     std::vector<Entry> m_entries;

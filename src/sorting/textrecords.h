@@ -367,4 +367,34 @@ void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0,
     swapSort(records, n, keyOf, d, stop, spare);
 }
 
+// Sorts the records of `parts`, pointers to arrays of them, together into `to` (room
+// for all), as radixSort would sort them in one array: the first pass reads each part
+// where it is, so that they need no copy into one array of their own, and moves each
+// record once where a pass in place swaps it.
+template <typename Parts, typename Record, typename KeyOf>
+void radixSortInto(const Parts &parts, Record *to, const KeyOf &keyOf, const WorkStop *stop,
+                   std::vector<Record> &spare) {
+    std::array<size_t, 256> counts{};
+    for (const auto *part : parts) {
+        for (const Record &r : *part)
+            ++counts[keyByte(keyOf(r), 0)];
+    }
+    std::array<size_t, 256> next;
+    size_t at = 0;
+    for (size_t b = 0; b < counts.size(); ++b) {
+        next[b] = at;
+        at += counts[b];
+    }
+    for (const auto *part : parts) {
+        for (const Record &r : *part)
+            to[next[keyByte(keyOf(r), 0)]++] = r;
+    }
+    at = 0;
+    for (size_t b = 0; b < counts.size(); ++b) {
+        if (counts[b] > 1)
+            swapSort(to + at, counts[b], keyOf, 1, stop, spare);
+        at += counts[b];
+    }
+}
+
 } // namespace velmora::textsortparts

@@ -70,15 +70,14 @@ private:
         std::vector<std::uint8_t> mixed;
     };
 
-    void buildKeys(Half &half, qsizetype begin, qsizetype end, qsizetype total) {
+    void buildKeys(Half &half, qsizetype begin, qsizetype end) {
         half.records.reserve(size_t(end - begin));
         const size_t startCount = size_t(m_starts.count());
         half.startRecords.resize(startCount);
         half.unsure.assign(startCount, 0);
         half.mixed.assign(startCount, 0);
-        // The first half's records of a start take the second's after them: room for both.
         for (int s = 0; s < m_starts.count(); ++s) {
-            const qsizetype expected = m_starts.expected(s, total);
+            const qsizetype expected = m_starts.expected(s, end - begin);
             half.startRecords[size_t(s)].reserve(size_t(expected + expected / 8 + 64));
         }
         auto starts = std::make_unique<StartKeys>();
@@ -156,8 +155,7 @@ private:
         Half &first = shares[0].value;
         Half &second = shares[1].value;
         runOnTwoThreads(
-            m_parallel, [&] { buildKeys(second, mid, n, n - mid); },
-            [&] { buildKeys(first, 0, mid, n); });
+            m_parallel, [&] { buildKeys(second, mid, n); }, [&] { buildKeys(first, 0, mid); });
         m_stop.check();
         if (m_starts.count() > 0) {
             unmixStarts(first, second);
@@ -175,14 +173,6 @@ private:
             m_startUnsure.push_back(first.unsure[size_t(s)] || second.unsure[size_t(s)]);
     }
 
-    // The records of start `s` in one list, the first half's and then the second's.
-    RoundRecords takeStartRecords(int s) {
-        RoundRecords records = std::move(m_startRecords[0][size_t(s)]);
-        const RoundRecords more = std::move(m_startRecords[1][size_t(s)]);
-        records.insert(records.end(), more.begin(), more.end());
-        return records;
-    }
-
     // Orders the texts of each shared start by their records, on both threads, and puts
     // them where their start's first weights go among the others: no other text has
     // those weights.
@@ -195,14 +185,16 @@ private:
             const auto resolver =
                 std::make_unique<RunResolver<Texts>>(m_texts, m_weights, m_collation, m_stop);
             for (int s = next++; s < count; s = next++) {
-                RoundRecords records = takeStartRecords(s);
-                const qsizetype n = qsizetype(records.size());
+                RoundRecords &first = m_startRecords[0][size_t(s)];
+                RoundRecords &second = m_startRecords[1][size_t(s)];
+                const size_t n = first.size() + second.size();
                 if (n == 0)
                     continue;
-                items[size_t(s)].resize(size_t(n));
-                same[size_t(s)].resize(size_t(n));
-                resolver->resolveBlock(records, m_starts.cut(s), !m_startUnsure[size_t(s)],
-                                       items[size_t(s)].data(), same[size_t(s)].data());
+                items[size_t(s)].resize(n);
+                same[size_t(s)].resize(n);
+                resolver->resolveBlock({&first, &second}, m_starts.cut(s),
+                                       !m_startUnsure[size_t(s)], items[size_t(s)].data(),
+                                       same[size_t(s)].data());
             }
         };
         runOnTwoThreads(m_parallel && count > 1, work, work);

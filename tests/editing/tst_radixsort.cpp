@@ -1,7 +1,7 @@
 // The radix sort of the text sorts' records against a plain sort of the same records:
 // on both sides of the size where buckets stop being sorted in place and go through a
 // spare array, with keys that split at once, keys that share long starts, and keys
-// that tie whole.
+// that tie whole; and from two arrays into a third.
 #include "sorting/textrecords.h"
 
 #include <QTest>
@@ -68,6 +68,23 @@ void checkSorted(std::vector<Record> &records, const KeyOf &keyOf = {}) {
                        [](const Record &a, const Record &b) { return !(a < b) && !(b < a); }));
 }
 
+// Sorts the records from two parts into one array, split where the first part is empty
+// and where it holds a third, and compares them with a plain sort's.
+template <typename Record, typename KeyOf>
+void checkSortedFromParts(const std::vector<Record> &records, const KeyOf &keyOf) {
+    std::vector<Record> expected = records;
+    std::sort(expected.begin(), expected.end());
+    for (const size_t split : {size_t(0), records.size() / 3}) {
+        const std::vector<Record> first(records.begin(), records.begin() + qsizetype(split));
+        const std::vector<Record> second(records.begin() + qsizetype(split), records.end());
+        std::vector<Record> sorted(records.size());
+        std::vector<Record> spare;
+        radixSortInto(std::array{&first, &second}, sorted.data(), keyOf, nullptr, spare);
+        QVERIFY(std::equal(sorted.begin(), sorted.end(), expected.begin(), expected.end(),
+                           [](const Record &a, const Record &b) { return !(a < b) && !(b < a); }));
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Keys)
@@ -110,8 +127,10 @@ private Q_SLOTS:
         // Out of the order of their entries, which break their ties.
         std::shuffle(entries.begin(), entries.end(), random);
         std::shuffle(texts.begin(), texts.end(), random);
+        const auto keyOf = [](const RoundRecord &r) -> const TextRecord & { return r.key; };
+        checkSortedFromParts(texts, keyOf);
         checkSorted(entries);
-        checkSorted(texts, [](const RoundRecord &r) -> const TextRecord & { return r.key; });
+        checkSorted(texts, keyOf);
         QVERIFY(std::all_of(texts.begin(), texts.end(),
                             [](const RoundRecord &r) { return r.entry == r.key.rowAndFlag; }));
     }
