@@ -324,13 +324,10 @@ private:
     void placeRound(int round, int depth, Slot *slots, std::uint8_t *same, qsizetype count) {
         const bool later = std::exchange(m_bytesLater, false);
         const RoundRecords &records = recordsAt(depth);
-        // The slots go in the round's order. Slots whose bytes are not looked up yet hold
-        // no more than their entries, which the records name themselves; others are
+        // Slots whose bytes are not looked up yet hold no more than their entries, which
+        // the records name themselves: they are written in the pass below. Others are
         // read in no order, and what is read some way ahead is asked for meanwhile.
-        if (later) {
-            for (qsizetype k = 0; k < count; ++k)
-                slots[k] = {QByteArrayView(), records[size_t(k)].number()};
-        } else {
+        if (!later) {
             m_moved.assign(slots, slots + count);
             constexpr qsizetype ahead = 16;
             for (qsizetype k = 0; k < count; ++k) {
@@ -340,52 +337,61 @@ private:
                 slots[k] = m_moved[size_t(records[size_t(k)].number())];
             }
         }
-        for (qsizetype k = 1; k < count; ++k)
-            same[k] = sameWeights(records[size_t(k - 1)].key, records[size_t(k)].key) &&
-                      records[size_t(k - 1)].key.accents == records[size_t(k)].key.accents;
-        if (count > 0)
-            same[0] = false;
-        const auto sameFirst = [&](qsizetype a, qsizetype b) {
-            return records[size_t(a)].key.high == records[size_t(b)].key.high &&
-                   records[size_t(a)].key.low == records[size_t(b)].key.low;
-        };
+        // One pass over the records: whether each text equals the one before, and the
+        // runs they leave open, resolved once all are found (a run's resolution touches
+        // only its own slots and the records of later rounds). Runs of equal weights in
+        // both windows are open where a key is flagged. Texts of the same first window
+        // with an unknown character in the second are one open run instead: only the
+        // collator orders them, as a round of that window alone would.
         std::vector<OpenRun> runs;
-        const auto open = [&](const OpenRun &run) {
-            if (later)
-                runs.push_back(run);
-            else
-                resolveOpen(round, depth, slots, same, run);
+        qsizetype runBegin = 0;
+        bool flagged = false;
+        bool goesOn = false;
+        qsizetype firstBegin = 0; // of the texts of the same first window
+        size_t firstRuns = 0;     // the runs found before those
+        bool pending = false;
+        const auto endRun = [&](qsizetype end) {
+            if (flagged && end - runBegin > 1)
+                runs.push_back({runBegin, end, !goesOn});
         };
-        for (qsizetype begin = 0; begin < count;) {
-            // Texts of the same first window with an unknown character in the second:
-            // only the collator orders them, as a round of that window alone would.
-            qsizetype end = begin;
-            bool pending = false;
-            for (; end < count && sameFirst(begin, end); ++end)
-                pending = pending || records[size_t(end)].pending();
-            if (pending && end - begin > 1) {
-                open({begin, end, true});
-                begin = end;
-                continue;
+        const auto endFirst = [&](qsizetype end) {
+            if (pending && end - firstBegin > 1) {
+                runs.resize(firstRuns);
+                runs.push_back({firstBegin, end, true});
             }
-            for (qsizetype from = begin; from < end;) {
-                bool flagged = false;
-                bool goesOn = false;
-                qsizetype to = from;
-                for (; to < end && sameWeights(records[size_t(from)].key, records[size_t(to)].key);
-                     ++to) {
-                    flagged = flagged || records[size_t(to)].flagged();
-                    goesOn = goesOn || records[size_t(to)].longer();
+        };
+        for (qsizetype k = 0; k < count; ++k) {
+            const RoundRecord &r = records[size_t(k)];
+            if (later)
+                slots[k] = {QByteArrayView(), r.number()};
+            bool sameAsBefore = false;
+            if (k > 0) {
+                const TextRecord &before = records[size_t(k - 1)].key;
+                const bool sameFirst = before.high == r.key.high && before.low == r.key.low;
+                const bool sameBoth = sameFirst && before.nextHigh == r.key.nextHigh &&
+                                      before.nextLow == r.key.nextLow;
+                sameAsBefore = sameBoth && before.accents == r.key.accents;
+                if (!sameBoth) {
+                    endRun(k);
+                    runBegin = k;
+                    flagged = goesOn = false;
                 }
-                if (flagged && to - from > 1)
-                    open({from, to, !goesOn});
-                from = to;
+                if (!sameFirst) {
+                    endFirst(k);
+                    firstBegin = k;
+                    firstRuns = runs.size();
+                    pending = false;
+                }
             }
-            begin = end;
+            same[k] = sameAsBefore;
+            flagged = flagged || r.flagged();
+            goesOn = goesOn || r.longer();
+            pending = pending || r.pending();
         }
-        if (!later)
-            return;
-        lookUpBytes(slots, runs);
+        endRun(count);
+        endFirst(count);
+        if (later)
+            lookUpBytes(slots, runs);
         for (const OpenRun &run : runs)
             resolveOpen(round, depth, slots, same, run);
     }
