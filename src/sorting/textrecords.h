@@ -370,7 +370,8 @@ void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0,
 // Sorts the records of `parts`, pointers to arrays of them, together into `to` (room
 // for all), as radixSort would sort them in one array: the first pass reads each part
 // where it is, so that they need no copy into one array of their own, and moves each
-// record once where a pass in place swaps it.
+// record once where a pass in place swaps it. With `stop`, looks whether to stop before
+// each bucket.
 template <typename Parts, typename Record, typename KeyOf>
 void radixSortInto(const Parts &parts, Record *to, const KeyOf &keyOf, const WorkStop *stop,
                    std::vector<Record> &spare) {
@@ -391,8 +392,11 @@ void radixSortInto(const Parts &parts, Record *to, const KeyOf &keyOf, const Wor
     }
     at = 0;
     for (size_t b = 0; b < counts.size(); ++b) {
-        if (counts[b] > 1)
+        if (counts[b] > 1) {
+            if (stop)
+                stop->check();
             swapSort(to + at, counts[b], keyOf, 1, stop, spare);
+        }
         at += counts[b];
     }
 }
