@@ -55,7 +55,18 @@ inline const TextRecord &keyOfRound(const RoundRecord &r) {
 // within the first window leaves the keys unsure.
 inline bool addRoundRecord(RoundRecords &records, QByteArrayView bytes,
                            const CollationWeights &weights, int round, qsizetype number) {
-    const auto [key, after] = makeKeys(bytes, weights, round * keyUnits);
+    const int first = round * keyUnits;
+    // Most texts of a round go on beyond its windows: the record is made from their
+    // weights' words at once, where keys made first would be stored and read again.
+    std::array<std::uint64_t, 4> words;
+    if (longTextWords<2>(bytes, weights, first, words)) {
+        records.push_back({{words[0], words[1], words[2], words[3], 0,
+                            std::uint32_t(number) | flaggedBit | RoundRecord::longerBit}});
+        return true;
+    }
+    const std::array<TextKey, 2> keys = readWindowKeys<2>(bytes, weights, first);
+    const TextKey &key = keys[0];
+    const TextKey &after = keys[1];
     // The second window's flags and accents speak for the whole text: where it ends
     // within the first, the second holds its accents and nothing more.
     records.push_back({{key.high, key.low, after.high, after.low, after.accents,

@@ -138,7 +138,7 @@ private:
         if (cut < shortestCut || int(m_starts.size()) == mostStarts)
             return;
         qsizetype read = 0;
-        const TextKey key = windowKeys<1>(first.first(cut), weights, 0, &read)[0];
+        const TextKey key = readWindowKeys<1>(first.first(cut), weights, 0, &read)[0];
         if (read >= cut || key.pendingAt >= 0)
             return;
         m_starts.push_back({first.first(cut), shape.record(key.high, key.low, 0), count});

@@ -251,6 +251,26 @@ struct TextKey {
     int pendingAt = -1;  // units known before an unknown character within the key
 };
 
+// The primary weights of a text's units from `first` on, for `Windows` windows of
+// sixteen units, as the words of their keys (the high and low of each), where the
+// text goes on beyond them and a quicker reading than readWindowKeys' knows every
+// character on the way: each window then leaves the order open, so its key is these
+// weights alone. A text of so many bytes goes on beyond them unless many of its
+// characters take two or three. False where the quicker reading cannot tell.
+template <int Windows>
+Q_ALWAYS_INLINE bool longTextWords(QByteArrayView bytes, const CollationWeights &weights, int first,
+                                   std::array<std::uint64_t, 2 * Windows> &words) {
+    constexpr int end = Windows * keyUnits; // past the units the windows hold
+    if (bytes.size() < first + end + end / 2)
+        return false;
+    std::array<std::uint8_t, end + 8> primaries;
+    if (!WeightedChars(bytes, weights).primariesOfLong(first, end, primaries.data()))
+        return false;
+    for (size_t w = 0; w < words.size(); ++w)
+        words[w] = packBigEndian(primaries.data() + 8 * w);
+    return true;
+}
+
 // The keys of a text over its units from `first` on, for each of `Windows` windows of
 // sixteen units in a row: the primary weights of its units, and the text's accents,
 // counted from its start, where these fit and settle the order (the text ends within
@@ -258,28 +278,12 @@ struct TextKey {
 // and one is settled no later than the next. The weights go straight into the words
 // of the keys: stored as bytes and then read as words, they would wait on the stores.
 // Where `read` is given, it gets how many of the bytes the keys depend on: those from
-// the start up to where the reading stopped.
+// the start up to where the reading stopped. Every character on the way is read (see
+// windowKeys for the quicker way).
 template <int Windows>
-std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWeights &weights,
-                                        int first, qsizetype *read = nullptr) {
+std::array<TextKey, Windows> readWindowKeys(QByteArrayView bytes, const CollationWeights &weights,
+                                            int first, qsizetype *read = nullptr) {
     constexpr int end = Windows * keyUnits; // past the units the windows hold
-    // A text that goes on beyond the windows leaves the order open in each, so their
-    // keys are its primary weights alone: a quicker reading gives them where it can.
-    // A text of so many bytes goes on beyond them unless many of its characters take
-    // two or three. Not where `read` is asked for: that reading stops elsewhere.
-    if (read == nullptr && bytes.size() >= first + end + end / 2) {
-        std::array<std::uint8_t, end + 8> primaries;
-        if (WeightedChars(bytes, weights).primariesOfLong(first, end, primaries.data())) {
-            std::array<TextKey, Windows> keys{};
-            for (int i = 0; i < Windows; ++i) {
-                keys[size_t(i)].high = packBigEndian(primaries.data() + i * keyUnits);
-                keys[size_t(i)].low = packBigEndian(primaries.data() + i * keyUnits + 8);
-                keys[size_t(i)].flagged = true;
-                keys[size_t(i)].longer = true;
-            }
-            return keys;
-        }
-    }
     const auto firstOf = [first](int i) { return first + i * keyUnits; };
     const auto lastOf = [&](int i) { return firstOf(i + 1); }; // past window i's units
     std::array<TextKey, Windows> keys{};
@@ -401,6 +405,20 @@ std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWei
     return keys;
 }
 
+// The keys readWindowKeys gives, where it can from the quicker reading of a text that
+// goes on beyond the windows.
+template <int Windows>
+std::array<TextKey, Windows> windowKeys(QByteArrayView bytes, const CollationWeights &weights,
+                                        int first) {
+    std::array<std::uint64_t, 2 * Windows> words;
+    if (!longTextWords<Windows>(bytes, weights, first, words))
+        return readWindowKeys<Windows>(bytes, weights, first);
+    std::array<TextKey, Windows> keys{};
+    for (int i = 0; i < Windows; ++i)
+        keys[size_t(i)] = {words[size_t(2 * i)], words[size_t(2 * i + 1)], 0, true, true, -1};
+    return keys;
+}
+
 inline TextKey makeKey(QByteArrayView bytes, const CollationWeights &weights, int first = 0) {
     return windowKeys<1>(bytes, weights, first)[0];
 }
@@ -426,7 +444,7 @@ public:
         if (++m_missed == 4096 && m_found < m_missed)
             m_off = true; // fewer than half of them found
         qsizetype read = 0;
-        const TextKey key = windowKeys<1>(bytes, weights, 0, &read)[0];
+        const TextKey key = readWindowKeys<1>(bytes, weights, 0, &read)[0];
         if (read < startBytes)
             slot = {start, key, true};
         return key;
@@ -444,14 +462,6 @@ private:
     int m_missed = 0;
     bool m_off = false;
 };
-
-// The keys of units from `first` on and of the sixteen after, as makeKey gives them,
-// from one reading of the text: a run left open by the first goes on with the second.
-inline std::pair<TextKey, TextKey> makeKeys(QByteArrayView bytes, const CollationWeights &weights,
-                                            int first) {
-    const std::array<TextKey, 2> keys = windowKeys<2>(bytes, weights, first);
-    return {keys[0], keys[1]};
-}
 
 // Compares the first `units` primary weights of two keys.
 inline int comparePrefix(std::uint64_t aHigh, std::uint64_t aLow, std::uint64_t bHigh,

@@ -3,6 +3,7 @@
 // full of the texts that trip up collation. Longer than most files: the generators of
 // tricky texts and the reference sorts are shared by every case here.
 #include "sorting/collationweights.h"
+#include "sorting/runresolver.h"
 #include "sorting/sorting.h"
 #include "sorting/sortkeys.h"
 #include "sorting/textkeys.h"
@@ -754,7 +755,7 @@ private Q_SLOTS:
                 text += randomText(random);
             const QByteArray bytes = text.toUtf8();
             for (const int first : {0, textsortparts::keyUnits, 2 * textsortparts::keyUnits}) {
-                const auto [key, next] = textsortparts::makeKeys(bytes, weights, first);
+                const auto [key, next] = textsortparts::windowKeys<2>(bytes, weights, first);
                 QVERIFY2(sameKey(key, textsortparts::makeKey(bytes, weights, first)),
                          qPrintable(text));
                 QVERIFY2(sameKey(next, textsortparts::makeKey(bytes, weights,
@@ -764,9 +765,10 @@ private Q_SLOTS:
         }
     }
 
-    // A text's keys do not depend on whether the length of its reading is asked for:
-    // without it, a text that goes on beyond the windows is read for its primary
-    // weights alone. Texts around the length where that reading is tried and around
+    // A text's keys do not depend on how it is read: a text that goes on beyond the
+    // windows is read for its primary weights alone where it can be, and every
+    // character of it otherwise; a round's record holds the same keys either way.
+    // Texts around the length where the quicker reading is tried and around
     // the windows' end: that stop within them, end at their last unit, or go on by a
     // character the weights do not know or by one that makes a pair.
     void keysOfLongTextsEqualFullReading_data() { keysOfTwoRoundsEqualEachKey_data(); }
@@ -783,12 +785,24 @@ private Q_SLOTS:
                 text += randomText(random);
             const QByteArray bytes = text.toUtf8();
             qsizetype read = 0;
-            for (const int first : {0, textsortparts::keyUnits, 2 * textsortparts::keyUnits}) {
+            for (const int round : {0, 1, 2}) {
+                const int first = round * textsortparts::keyUnits;
                 QVERIFY2(same(textsortparts::windowKeys<1>(bytes, weights, first),
-                              textsortparts::windowKeys<1>(bytes, weights, first, &read)),
+                              textsortparts::readWindowKeys<1>(bytes, weights, first, &read)),
                          qPrintable(text));
-                QVERIFY2(same(textsortparts::windowKeys<2>(bytes, weights, first),
-                              textsortparts::windowKeys<2>(bytes, weights, first, &read)),
+                const auto keys = textsortparts::readWindowKeys<2>(bytes, weights, first, &read);
+                QVERIFY2(same(textsortparts::windowKeys<2>(bytes, weights, first), keys),
+                         qPrintable(text));
+                // A round's record holds the same keys, however it reads them.
+                textsortparts::RoundRecords records;
+                const bool sure = textsortparts::addRoundRecord(records, bytes, weights, round, 7);
+                const textsortparts::RoundRecord &r = records.front();
+                QVERIFY2(r.key.high == keys[0].high && r.key.low == keys[0].low &&
+                             r.key.nextHigh == keys[1].high && r.key.nextLow == keys[1].low &&
+                             r.key.accents == keys[1].accents && r.number() == 7 &&
+                             r.flagged() == keys[1].flagged && r.longer() == keys[1].longer &&
+                             r.pending() == (keys[1].pendingAt >= 0) &&
+                             sure == (keys[0].pendingAt < 0),
                          qPrintable(text));
             }
         }
