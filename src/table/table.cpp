@@ -176,12 +176,6 @@ Table::RowRef Table::storeLine(QByteArrayView line) {
     return RowRef{std::uint32_t(loc), std::uint32_t(loc >> 32), std::uint32_t(line.size())};
 }
 
-QByteArrayView Table::lineOf(const RowRef &ref) const {
-    const std::uint64_t loc = placeOf(ref);
-    const QByteArray &arena = m_arenas[size_t(loc >> arenaShift)];
-    return QByteArrayView(arena.constData() + (loc & offsetMask), ref.length);
-}
-
 Table::RowRef Table::storeFields(const QStringList &fields) {
     const QString line = joinFields(fields);
     noteText(line);
@@ -249,26 +243,6 @@ void Table::removeAllEntries() {
 int Table::fieldCount(qsizetype row) const {
     const QByteArrayView line = rawLine(row);
     return int(line.count('\t')) + 1;
-}
-
-QByteArrayView Table::rawLine(qsizetype row) const {
-    return lineOf(m_rows[size_t(row)]);
-}
-
-void Table::prefetchLine(qsizetype row, qsizetype bytes) const {
-    if (row < 0 || row >= entryCount())
-        return;
-    const QByteArrayView line = rawLine(row);
-    bytescan::prefetchBytes(line.data(), std::min(line.size(), bytes));
-}
-
-void Table::prefetchPlace(qsizetype row) const {
-    if (row >= 0 && row < entryCount())
-        bytescan::prefetchBytes(&m_rows[size_t(row)], sizeof(RowRef));
-}
-
-void Table::prefetchPlacedLine(const PlacedLine &line) {
-    bytescan::prefetchBytes(line.data, std::min(qsizetype(line.length), wholeLine));
 }
 
 bool Table::longLines() const {

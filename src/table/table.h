@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/bigblocks.h"
+#include "support/bytescan.h"
 #include "support/workstop.h"
 #include "textencoding.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -287,6 +289,34 @@ private:
     std::vector<QByteArray> m_arenas;
     qint64 m_bytes = 0;
 };
+
+// Each pass over millions of lines asks for these at every line: they are here to be
+// inlined.
+inline QByteArrayView Table::lineOf(const RowRef &ref) const {
+    const std::uint64_t loc = placeOf(ref);
+    const QByteArray &arena = m_arenas[size_t(loc >> arenaShift)];
+    return QByteArrayView(arena.constData() + (loc & offsetMask), ref.length);
+}
+
+inline QByteArrayView Table::rawLine(qsizetype row) const {
+    return lineOf(m_rows[size_t(row)]);
+}
+
+inline void Table::prefetchLine(qsizetype row, qsizetype bytes) const {
+    if (row < 0 || row >= entryCount())
+        return;
+    const QByteArrayView line = rawLine(row);
+    bytescan::prefetchBytes(line.data(), std::min(line.size(), bytes));
+}
+
+inline void Table::prefetchPlace(qsizetype row) const {
+    if (row >= 0 && row < entryCount())
+        bytescan::prefetchBytes(&m_rows[size_t(row)], sizeof(RowRef));
+}
+
+inline void Table::prefetchPlacedLine(const PlacedLine &line) {
+    bytescan::prefetchBytes(line.data, std::min(qsizetype(line.length), wholeLine));
+}
 
 template <typename Visit, typename Ahead>
 void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit,
