@@ -58,31 +58,29 @@ struct RoundRecord {
     bool operator<(const RoundRecord &other) const { return key < other.key; }
 };
 
-// Sorts the records and compares them with a plain sort's.
+// Sorts the records and compares them with a plain sort's. With `fromParts`, first
+// sorts them from two parts into one array, split where the first part is empty and
+// where it holds a third.
 template <typename Record, typename KeyOf = std::identity>
-void checkSorted(std::vector<Record> &records, const KeyOf &keyOf = {}) {
+void checkSorted(std::vector<Record> &records, const KeyOf &keyOf = {}, bool fromParts = false) {
     std::vector<Record> expected = records;
     std::sort(expected.begin(), expected.end());
-    radixSort(records.data(), records.size(), keyOf);
-    QVERIFY(std::equal(records.begin(), records.end(), expected.begin(), expected.end(),
-                       [](const Record &a, const Record &b) { return !(a < b) && !(b < a); }));
-}
-
-// Sorts the records from two parts into one array, split where the first part is empty
-// and where it holds a third, and compares them with a plain sort's.
-template <typename Record, typename KeyOf>
-void checkSortedFromParts(const std::vector<Record> &records, const KeyOf &keyOf) {
-    std::vector<Record> expected = records;
-    std::sort(expected.begin(), expected.end());
+    const auto sameOrder = [&](const std::vector<Record> &sorted) {
+        return std::equal(sorted.begin(), sorted.end(), expected.begin(), expected.end(),
+                          [](const Record &a, const Record &b) { return !(a < b) && !(b < a); });
+    };
     for (const size_t split : {size_t(0), records.size() / 3}) {
+        if (!fromParts)
+            continue;
         const std::vector<Record> first(records.begin(), records.begin() + qsizetype(split));
         const std::vector<Record> second(records.begin() + qsizetype(split), records.end());
         std::vector<Record> sorted(records.size());
         std::vector<Record> spare;
         radixSortInto(std::array{&first, &second}, sorted.data(), keyOf, nullptr, spare);
-        QVERIFY(std::equal(sorted.begin(), sorted.end(), expected.begin(), expected.end(),
-                           [](const Record &a, const Record &b) { return !(a < b) && !(b < a); }));
+        QVERIFY(sameOrder(sorted));
     }
+    radixSort(records.data(), records.size(), keyOf);
+    QVERIFY(sameOrder(records));
 }
 
 } // namespace
@@ -127,10 +125,9 @@ private Q_SLOTS:
         // Out of the order of their entries, which break their ties.
         std::shuffle(entries.begin(), entries.end(), random);
         std::shuffle(texts.begin(), texts.end(), random);
-        const auto keyOf = [](const RoundRecord &r) -> const TextRecord & { return r.key; };
-        checkSortedFromParts(texts, keyOf);
         checkSorted(entries);
-        checkSorted(texts, keyOf);
+        checkSorted(
+            texts, [](const RoundRecord &r) -> const TextRecord & { return r.key; }, true);
         QVERIFY(std::all_of(texts.begin(), texts.end(),
                             [](const RoundRecord &r) { return r.entry == r.key.rowAndFlag; }));
     }
