@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace velmora {
 
@@ -49,10 +50,20 @@ public:
         if (mostlyUnknown() && orderByKeys(m_texts.size(), row, texts, m_items, m_same))
             return;
         m_starts = SharedStarts(m_texts, m_weights, m_shape);
-        sortKeys();
-        resolveRuns();
-        placeStarts();
-        placePending();
+        try {
+            sortKeys();
+            resolveRuns();
+            placeStarts();
+            placePending();
+        } catch (const WorkStopped &) {
+            // Whoever stopped the sort waits for it to end, not for the system to take
+            // back the hundreds of megabytes its records hold.
+            freeElsewhere(std::make_tuple(
+                std::move(m_halves), std::move(m_startRecords[0]), std::move(m_startRecords[1]),
+                std::move(m_startItems), std::move(m_startSame), std::move(m_items),
+                std::move(m_same), std::move(m_marks), std::move(m_pending)));
+            throw;
+        }
     }
     // The positions of the texts in ascending order, and for each whether it equals the
     // one before.
@@ -151,9 +162,8 @@ private:
     void sortKeys() {
         const qsizetype n = m_texts.size();
         const qsizetype mid = m_parallel ? flagRangeStart(n) : n;
-        ThreadShare<Half> shares[2];
-        Half &first = shares[0].value;
-        Half &second = shares[1].value;
+        Half &first = m_halves[0].value;
+        Half &second = m_halves[1].value;
         runOnTwoThreads(
             m_parallel, [&] { buildKeys(second, mid, n); }, [&] { buildKeys(first, 0, mid); });
         m_stop.check();
@@ -168,9 +178,10 @@ private:
         for (const Half *half : {&first, &second})
             m_pending.insert(m_pending.end(), half->pending.begin(), half->pending.end());
         for (int k = 0; k < 2; ++k)
-            m_startRecords[k] = std::move(shares[k].value.startRecords);
+            m_startRecords[k] = std::move(m_halves[k].value.startRecords);
         for (int s = 0; s < m_starts.count(); ++s)
             m_startUnsure.push_back(first.unsure[size_t(s)] || second.unsure[size_t(s)]);
+        m_halves = {};
     }
 
     // Orders the texts of each shared start by their records, on both threads, and puts
@@ -178,8 +189,10 @@ private:
     // those weights.
     void placeStarts() {
         const int count = m_starts.count();
-        std::vector<std::vector<qsizetype>> items(static_cast<size_t>(count));
-        std::vector<std::vector<std::uint8_t>> same(static_cast<size_t>(count));
+        auto &items = m_startItems;
+        auto &same = m_startSame;
+        items.resize(size_t(count));
+        same.resize(size_t(count));
         std::atomic<int> next{0};
         const auto work = [&] {
             const auto resolver =
@@ -245,6 +258,8 @@ private:
         takeOthers(qsizetype(m_items.size()));
         m_items = std::move(placed);
         m_same = std::move(placedSame);
+        m_startItems = {};
+        m_startSame = {};
     }
 
     // Runs whose keys leave the order open get their exact order, on both threads.
@@ -505,8 +520,13 @@ private:
     const bool m_parallel;
     RecordShape m_shape;
     SharedStarts m_starts;
+    std::array<ThreadShare<Half>, 2> m_halves;   // while the keys are made
     std::vector<RoundRecords> m_startRecords[2]; // of each half, of each start, until placed
-    std::vector<std::uint8_t> m_startUnsure;     // of each start
+    // Of each start, its texts in their order and whether each equals the one before,
+    // until placed.
+    std::vector<std::vector<qsizetype>> m_startItems;
+    std::vector<std::vector<std::uint8_t>> m_startSame;
+    std::vector<std::uint8_t> m_startUnsure; // of each start
     std::vector<qsizetype> m_items;
     std::vector<std::uint8_t> m_same;
     RunMarks m_marks;

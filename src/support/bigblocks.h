@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -85,5 +87,15 @@ void releasePages(const void *begin, const void *end);
 // How much of such an array is read between two releases: each release is a call to
 // the system, and what it waits for is held meanwhile.
 inline constexpr qsizetype releaseStepBytes = qsizetype(256) << 10;
+
+// Lets `memory` go on a thread of its own, or here where no thread can be started:
+// the system takes tens of milliseconds to take back hundreds of megabytes, which
+// whoever waits for a stopped work would wait too.
+template <typename T> void freeElsewhere(T &&memory) {
+    try {
+        std::thread([held = std::forward<T>(memory)] {}).detach();
+    } catch (const std::system_error &) {
+    }
+}
 
 } // namespace velmora

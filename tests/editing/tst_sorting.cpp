@@ -41,6 +41,9 @@ QString textOfKind(const QString &kind, int i) {
         return u"entry "_s + QString::number(mixed, 36);
     if (kind == u"few texts")
         return u"name "_s + QString::number(mixed % 40);
+    if (kind == u"shared starts")
+        return u"The same long heading that every text of this column starts with, then "_s +
+               QString::number(mixed, 36);
     if (kind == u"other scripts") {
         QString text;
         for (quint32 v = mixed | 1; v; v /= 32)
@@ -305,9 +308,13 @@ private Q_SLOTS:
         QTest::addColumn<ColumnType>("type");
         QTest::addColumn<int>("entries");
         const std::pair<const char16_t *, ColumnType> kinds[] = {
-            {u"unique texts", ColumnType::Text},  {u"few texts", ColumnType::Text},
-            {u"other scripts", ColumnType::Text}, {u"whole numbers", ColumnType::Number},
-            {u"decimals", ColumnType::Number},    {u"dates", ColumnType::Date}};
+            {u"unique texts", ColumnType::Text},
+            {u"few texts", ColumnType::Text},
+            {u"shared starts", ColumnType::Text},
+            {u"other scripts", ColumnType::Text},
+            {u"whole numbers", ColumnType::Number},
+            {u"decimals", ColumnType::Number},
+            {u"dates", ColumnType::Date}};
         for (const auto &[kind, type] : kinds) {
             for (int entries : {300, 30000})
                 QTest::addRow("%s, %d", qPrintable(QString::fromUtf16(kind)), entries)
