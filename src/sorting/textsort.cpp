@@ -195,19 +195,24 @@ private:
         same.resize(size_t(count));
         std::atomic<int> next{0};
         const auto work = [&] {
-            const auto resolver =
+            auto resolver =
                 std::make_unique<RunResolver<Texts>>(m_texts, m_weights, m_collation, m_stop);
-            for (int s = next++; s < count; s = next++) {
-                RoundRecords &first = m_startRecords[0][size_t(s)];
-                RoundRecords &second = m_startRecords[1][size_t(s)];
-                const size_t n = first.size() + second.size();
-                if (n == 0)
-                    continue;
-                items[size_t(s)].resize(n);
-                same[size_t(s)].resize(n);
-                resolver->resolveBlock({&first, &second}, m_starts.cut(s),
-                                       !m_startUnsure[size_t(s)], items[size_t(s)].data(),
-                                       same[size_t(s)].data());
+            try {
+                for (int s = next++; s < count; s = next++) {
+                    RoundRecords &first = m_startRecords[0][size_t(s)];
+                    RoundRecords &second = m_startRecords[1][size_t(s)];
+                    const size_t n = first.size() + second.size();
+                    if (n == 0)
+                        continue;
+                    items[size_t(s)].resize(n);
+                    same[size_t(s)].resize(n);
+                    resolver->resolveBlock({&first, &second}, m_starts.cut(s),
+                                           !m_startUnsure[size_t(s)], items[size_t(s)].data(),
+                                           same[size_t(s)].data());
+                }
+            } catch (const WorkStopped &) {
+                freeElsewhere(std::move(resolver)); // its arrays, as sort() does the rest
+                throw;
             }
         };
         runOnTwoThreads(m_parallel && count > 1, work, work);
