@@ -69,9 +69,9 @@ void checkSorted(std::vector<Record> &records, const KeyOf &keyOf = {}, bool fro
         return std::equal(sorted.begin(), sorted.end(), expected.begin(), expected.end(),
                           [](const Record &a, const Record &b) { return !(a < b) && !(b < a); });
     };
-    for (const size_t split : {size_t(0), records.size() / 3}) {
-        if (!fromParts)
-            continue;
+    const std::vector<size_t> splits =
+        fromParts ? std::vector<size_t>{0, records.size() / 3} : std::vector<size_t>{};
+    for (const size_t split : splits) {
         const std::vector<Record> first(records.begin(), records.begin() + qsizetype(split));
         const std::vector<Record> second(records.begin() + qsizetype(split), records.end());
         std::vector<Record> sorted(records.size());
