@@ -94,9 +94,6 @@ ClipboardForms ClipboardForms::build(const Table &table, const std::vector<qsize
     forms.text.reserve(bytes + bytes / 8);
     forms.html.reserve(htmlStart.size() + htmlEnd.size() + 2 * bytes +
                        qsizetype(entries.size()) * (columns * 9 + 10));
-    // Each first touch of a small page is slow on some virtual machines (see Table).
-    adviseHugePages(forms.text.data(), forms.text.capacity());
-    adviseHugePages(forms.html.data(), forms.html.capacity());
     forms.html.append(htmlStart);
     if (withTitles) {
         QStringList titles;

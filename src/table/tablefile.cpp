@@ -382,7 +382,6 @@ FileResult readAll(QIODevice &device, qint64 size, QByteArray &bytes,
     // address space only.
     const qsizetype expected = qsizetype(std::max<qint64>(size, 0));
     bytes.reserve(expected + expected / 8);
-    adviseHugePages(bytes.data(), bytes.capacity());
     BackFiller backFiller(bytes.data(), expected);
     while (true) {
         const qsizetype before = bytes.size();

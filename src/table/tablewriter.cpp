@@ -115,7 +115,6 @@ void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFo
         const bool whole = first == 0 && last == table.entryCount();
         piece.capacity = whole ? bound : std::max(bound, writeChunk + writeChunk / 4);
         piece.bytes.reset(new char[size_t(piece.capacity)]);
-        adviseHugePages(piece.bytes.get(), piece.capacity);
     }
     char *dst = piece.bytes.get();
     for (qsizetype row = first; row < last; ++row) {
