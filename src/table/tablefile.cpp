@@ -341,7 +341,8 @@ namespace {
 // the time of reading a big file, all of it on the reading thread.
 class BackFiller {
 public:
-    BackFiller(char *block, qsizetype size) {
+    // The block's first `filled` bytes hold what is read already.
+    BackFiller(char *block, qsizetype size, qsizetype filled = 0) : m_readTo(filled) {
         constexpr qsizetype worthIt = qsizetype(64) << 20;
         if (size < worthIt)
             return;
@@ -370,19 +371,28 @@ public:
 
 private:
     std::atomic<bool> m_stop{false};
-    std::atomic<qsizetype> m_readTo{0};
+    std::atomic<qsizetype> m_readTo;
     std::thread m_thread;
 };
 
-// Reads the device to its end into `bytes`; gives the failure's description, or an
-// empty text once the end is reached. `size` is what the device is expected to hold.
-FileResult readAll(QIODevice &device, qint64 size, QByteArray &bytes,
-                   const Progress &progress = {}) {
-    // Room for what widening Windows-1252 to UTF-8 usually adds; untouched room costs
-    // address space only.
+// A failed read, in the system's words where it has any.
+FileResult readFailure(const QString &error) {
+    return FileResult::failure(error.isEmpty() ? reason::deviceIo.toString() : error);
+}
+
+// Room for what widening Windows-1252 to UTF-8 usually adds to `size` bytes; untouched
+// room costs address space only.
+void reserveForWidening(QByteArray &bytes, qint64 size) {
     const qsizetype expected = qsizetype(std::max<qint64>(size, 0));
     bytes.reserve(expected + expected / 8);
-    BackFiller backFiller(bytes.data(), expected);
+}
+
+// Reads the device from where it is to its end, after what `bytes` holds; gives the
+// failure's description, or an empty text once the end is reached. `size` is what the
+// device was expected to hold in all.
+FileResult readRest(QIODevice &device, qint64 size, QByteArray &bytes, const Progress &progress) {
+    const qsizetype expected = qsizetype(std::max<qint64>(size, 0));
+    BackFiller backFiller(bytes.data(), expected, bytes.size());
     while (true) {
         const qsizetype before = bytes.size();
         // Read the size the file had, then small pieces in case it grew meanwhile.
@@ -394,8 +404,7 @@ FileResult readAll(QIODevice &device, qint64 size, QByteArray &bytes,
         const qint64 got = device.read(bytes.data() + before, want);
         if (got < 0) {
             bytes.resize(before);
-            const QString error = device.errorString();
-            return FileResult::failure(error.isEmpty() ? reason::deviceIo.toString() : error);
+            return readFailure(device.errorString());
         }
         bytes.resize(before + qsizetype(got));
         backFiller.readTo(bytes.size());
@@ -405,6 +414,79 @@ FileResult readAll(QIODevice &device, qint64 size, QByteArray &bytes,
             return FileResult::success();
     }
 }
+
+// Reads the device to its end into `bytes` (see readRest).
+FileResult readAll(QIODevice &device, qint64 size, QByteArray &bytes) {
+    reserveForWidening(bytes, size);
+    return readRest(device, size, bytes, {});
+}
+
+// Reads up to `count` bytes from the device to `to`, calling `done(bytes so far)` after
+// each piece; false on a failure, with its description in `error`.
+template <typename Done>
+bool readSpan(QIODevice &device, char *to, qint64 count, const Done &done, QString &error) {
+    qint64 read = 0;
+    while (read < count) {
+        const qint64 got = device.read(to + read, std::min(readChunk, count - read));
+        if (got < 0) {
+            error = device.errorString();
+            return false;
+        }
+        if (got == 0)
+            return true; // the file is shorter than it was
+        read += got;
+        done(read);
+    }
+    return true;
+}
+
+} // namespace
+
+// Each half's thread copies its bytes and gives its pages their memory: one thread
+// reading while another only gave the block its pages took 0.78-0.83 s for 1.1 GB
+// here, two halves at once 0.60-0.71 s. What the halves leave (where the file grew, or
+// the second half could not be read) is read after them, in order.
+FileResult parts::readFileBytes(QFile &file, const QString &path, qint64 size, QByteArray &bytes,
+                                const Progress &progress, qint64 twoHalvesFrom) {
+    reserveForWidening(bytes, size);
+    if (size < std::max<qint64>(twoHalvesFrom, 2))
+        return readRest(file, size, bytes, progress);
+    const qint64 half = size / 2;
+    bytes.resize(qsizetype(size));
+    char *const data = bytes.data();
+    qint64 firstRead = 0;
+    std::atomic<qint64> secondRead{0};
+    bool firstFine = true;
+    QString firstError;
+    runOnTwoThreads(
+        [&] {
+            QFile second(path);
+            QString ignored; // the first handle reads that half again
+            if (second.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && second.seek(half))
+                readSpan(
+                    second, data + half, size - half, [&](qint64 read) { secondRead = read; },
+                    ignored);
+        },
+        [&] {
+            firstFine = readSpan(
+                file, data, half,
+                [&](qint64 read) {
+                    firstRead = read;
+                    if (progress)
+                        progress(read + secondRead, 2 * size);
+                },
+                firstError);
+        });
+    const qint64 have = firstRead < half ? firstRead : half + secondRead;
+    bytes.resize(qsizetype(have));
+    if (!firstFine)
+        return readFailure(firstError);
+    if (!file.seek(have))
+        return readFailure(file.errorString());
+    return readRest(file, size, bytes, progress);
+}
+
+namespace {
 
 FileResult tableFromBytes(QByteArray bytes, const FileResult &readBytes, const QString &path,
                           Table &table, const Parser &parser) {
@@ -469,7 +551,7 @@ FileResult parts::readFile(const QString &path, Table &table, const Progress &pr
     if (FileResult fits = checkReadSize(size, physicalMemoryBytes(), path); !fits)
         return fits;
     QByteArray bytes;
-    const FileResult readBytes = readAll(file, size, bytes, progress);
+    const FileResult readBytes = readFileBytes(file, path, size, bytes, progress);
     file.close();
     const FileResult result = tableFromBytes(std::move(bytes), readBytes, path, table, parser);
     if (result && progress)

@@ -5,6 +5,7 @@
 #include "fileresult.h"
 #include "tablefile.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 #include <QStringView>
@@ -37,6 +38,14 @@ struct FileWork {
     FileWork(const FileWork &) = delete;
     FileWork &operator=(const FileWork &) = delete;
 };
+
+// A file from this size on is read in two halves at once (see readFileBytes).
+inline constexpr qint64 twoHalvesMinimum = qint64(64) << 20;
+// Reads the file at `path`, open at its start in `file` and of `size` bytes when it
+// was opened, to its end into `bytes`; from `twoHalvesFrom` bytes on, its second half
+// through a handle of its own on another thread. An empty text, or why it failed.
+FileResult readFileBytes(QFile &file, const QString &path, qint64 size, QByteArray &bytes,
+                         const Progress &progress, qint64 twoHalvesFrom = twoHalvesMinimum);
 
 // A file format's reader: the whole file's bytes into `table`; an empty text, or why the
 // bytes make no table (see tablefile::parse).

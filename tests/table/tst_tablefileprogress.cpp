@@ -1,4 +1,5 @@
 #include "table/tablefile.h"
+#include "table/tablefileparts.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,54 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.size() <= steps.back().total);
         QCOMPARE(saved.readAll(), tablefile::toBytes(table));
+    }
+
+    // A file read in two halves at once comes out whole, in order, whatever its size,
+    // whether the second half's own handle opens, and where the file grew or shrank
+    // since its size was taken; the steps never fall.
+    void halvesReadTheWholeFile_data() {
+        QTest::addColumn<qsizetype>("actual");
+        QTest::addColumn<qint64>("sizeGiven");
+        QTest::addColumn<bool>("secondOpens");
+        QTest::newRow("two bytes") << qsizetype(2) << qint64(2) << true;
+        QTest::newRow("odd size") << qsizetype(4097) << qint64(4097) << true;
+        QTest::newRow("several pieces") << qsizetype(3 << 20) + 5 << qint64(3 << 20) + 5 << true;
+        QTest::newRow("second handle fails") << qsizetype(100003) << qint64(100003) << false;
+        QTest::newRow("grew") << qsizetype(100003) << qint64(60001) << true;
+        QTest::newRow("shrank into the second half") << qsizetype(100) << qint64(150) << true;
+        QTest::newRow("shrank into the first half") << qsizetype(50) << qint64(150) << true;
+    }
+    void halvesReadTheWholeFile() {
+        QFETCH(qsizetype, actual);
+        QFETCH(qint64, sizeGiven);
+        QFETCH(bool, secondOpens);
+        QByteArray content(actual, Qt::Uninitialized);
+        for (qsizetype i = 0; i < actual; ++i)
+            content[i] = char('a' + (i * 7 + i / 251) % 26);
+        const QString path = dir.filePath(u"halves.vmd"_s);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(content), actual);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        std::vector<Step> steps;
+        QByteArray bytes;
+        const auto result = tablefile::parts::readFileBytes(
+            file, secondOpens ? path : dir.filePath(u"no/such/file.vmd"_s), sizeGiven, bytes,
+            [&](qint64 d, qint64 t) {
+                steps.push_back({d, t});
+            },
+            2);
+        QVERIFY2(result, qPrintable(result.error));
+        QCOMPARE(bytes, content);
+        QVERIFY(!steps.empty());
+        for (size_t k = 0; k < steps.size(); ++k) {
+            QCOMPARE(steps[k].total, 2 * sizeGiven);
+            QVERIFY(k == 0 || steps[k].done >= steps[k - 1].done);
+        }
+        QCOMPARE(steps.back().done, std::min<qint64>(actual, sizeGiven));
     }
 
     // A failed read or save never reports itself complete.
