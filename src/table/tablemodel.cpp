@@ -7,6 +7,7 @@
 #include "commands/tablecommand.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <numeric>
@@ -493,13 +494,21 @@ Table::Order TableModel::reorder(PreparedOrder &prepared) {
     QModelIndexList after;
     if (!before.isEmpty() || m_filtered) {
         const BigBuffer<std::uint32_t> &newPlace = prepared.newPlace;
-        // A filter keeps its entries, shown in their new order.
+        // A filter keeps its entries, shown in their new order: their new places are
+        // marked and read back rising, where sorting millions of them held the window
+        // for half a second.
         std::vector<qsizetype> shown;
         if (m_filtered) {
+            std::vector<std::uint64_t> marked((newPlace.size() + 63) / 64);
+            for (qsizetype entry : m_shown) {
+                const std::uint32_t place = newPlace[size_t(entry)];
+                marked[place / 64] |= std::uint64_t(1) << (place % 64);
+            }
             shown.reserve(m_shown.size());
-            for (qsizetype entry : m_shown)
-                shown.push_back(qsizetype(newPlace[size_t(entry)]));
-            std::sort(shown.begin(), shown.end());
+            for (size_t word = 0; word < marked.size(); ++word) {
+                for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1)
+                    shown.push_back(qsizetype(word * 64) + std::countr_zero(bits));
+            }
         }
         after.reserve(before.size());
         for (const QModelIndex &old : before) {

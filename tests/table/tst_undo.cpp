@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +124,8 @@ private Q_SLOTS:
     void deleteManyEntries_data();
     void deleteManyEntries();
     void insertedEntriesShowThroughAFilter();
+    void sortKeepsTheFilteredEntries_data();
+    void sortKeepsTheFilteredEntries();
 };
 
 namespace {
@@ -227,6 +230,51 @@ void TestUndo::insertedEntriesShowThroughAFilter() {
     QCOMPARE(shownTexts(model), (QStringList{u"Bob"_s, u"Cid"_s, u"Émile"_s}));
     model.history().redo();
     QCOMPARE(shownTexts(model), (QStringList{u"Bob"_s, u"Cid"_s, u"n1"_s, u"n2"_s, u"Émile"_s}));
+}
+
+// A sort keeps a filter's entries, shown in their new order, and a row's index follows
+// its entry; undo gives back the order before. Entries on either side of 64 and 128:
+// the new places are gathered 64 to a word.
+void TestUndo::sortKeepsTheFilteredEntries_data() {
+    QTest::addColumn<QList<qsizetype>>("filter");
+    QTest::newRow("every third") << stepsOf(0, 150, 3);
+    QTest::newRow("around the words' ends") << QList<qsizetype>{0, 63, 64, 127, 128, 149};
+    QTest::newRow("the last entry") << QList<qsizetype>{149};
+    QTest::newRow("every entry") << stepsOf(0, 150, 1);
+}
+
+void TestUndo::sortKeepsTheFilteredEntries() {
+    QFETCH(QList<qsizetype>, filter);
+    constexpr qsizetype count = 150;
+    TableModel model;
+    model.addColumn(u"Name"_s);
+    for (qsizetype i = 0; i < count; ++i)
+        model.addEntry({u"e"_s + QString::number(i)});
+    model.setFilter(std::vector<qsizetype>(filter.begin(), filter.end()));
+    const QPersistentModelIndex followed = model.index(int(filter.size() / 2), 0);
+    const QString followedText = followed.data().toString();
+    const QByteArray before = state(model);
+    // Entry i becomes old entry 7i mod 150: every entry moves, none in the same order.
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    std::vector<qsizetype> newPlace(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        order[size_t(i)] = i * 7 % count;
+        newPlace[size_t(order[size_t(i)])] = i;
+    }
+    model.push(new SortCommand(model, order));
+    QList<qsizetype> expected;
+    for (qsizetype entry : filter)
+        expected.append(newPlace[size_t(entry)]);
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(model.rowCount(), int(expected.size()));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QCOMPARE(model.entryAt(row), expected[row]);
+        QCOMPARE(model.index(row, 0).data().toString(),
+                 u"e"_s + QString::number(order[size_t(expected[row])]));
+    }
+    QCOMPARE(followed.data().toString(), followedText);
+    model.history().undo();
+    QCOMPARE(state(model), before);
 }
 
 void TestUndo::eachStepGoesBackAndForth_data() {
