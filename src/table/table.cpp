@@ -253,7 +253,7 @@ bool Table::longLines() const {
     return bytes > longLine * qint64(m_rows.size());
 }
 
-BigBuffer<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end) const {
+bool Table::nearlyInPlaceOrder(qsizetype begin, qsizetype end) const {
     // Nearly in order: one entry in sixteen or fewer lies away from where the line
     // above it ends. Rising places are not enough: a sort that keeps equal values in
     // entry order leaves each value's entries rising across the whole arena, a new
@@ -267,8 +267,11 @@ BigBuffer<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end)
         // Unsigned: a place before the line above counts as far.
         jumps += placeOf(m_rows[size_t(row)]) - (placeOf(above) + above.length) > near;
     }
-    if (jumps * 16 <= count)
-        return {};
+    return jumps * 16 <= count;
+}
+
+BigBuffer<Table::PlacedLine> Table::linesByPlace(qsizetype begin, qsizetype end) const {
+    const qsizetype count = end - begin;
     // Regions small enough to stay in the processor's cache while their entries are
     // read (512 KB for a gigabyte), and few enough to count cheaply (some thousands).
     qsizetype bytes = 0;

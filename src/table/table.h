@@ -238,16 +238,21 @@ private:
     static std::uint64_t placeOf(const RowRef &ref) {
         return (std::uint64_t(ref.locHigh) << 32) | ref.locLow;
     }
+    // Whether the lines of the entries of [begin, end) lie nearly in entry order.
+    bool nearlyInPlaceOrder(qsizetype begin, qsizetype end) const;
     // The lines of the entries of [begin, end) in the order they lie in memory, a
     // region of a few hundred kilobytes at a time (in entry order within a region),
-    // each with its entry's distance from `begin`; empty where they lie nearly in
-    // entry order already.
+    // each with its entry's distance from `begin`.
     struct PlacedLine {
         const char *data;
         std::uint32_t length;
         std::uint32_t entry;
     };
     BigBuffer<PlacedLine> linesByPlace(qsizetype begin, qsizetype end) const;
+    // How many entries' lines are put in place order at a time: the whole range's
+    // would take 16 bytes an entry beside what the pass itself holds (160 MB for a
+    // sort of 10M entries, which passed the memory a sort may take).
+    static constexpr qsizetype placedPiece = qsizetype(1) << 20;
     // Whether the entries' lines take more than two cache lines (128 bytes) on average.
     bool longLines() const;
     static void prefetchPlacedLine(const PlacedLine &line);
@@ -321,8 +326,7 @@ inline void Table::prefetchPlacedLine(const PlacedLine &line) {
 template <typename Visit, typename Ahead>
 void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit,
                               const Ahead &ahead) const {
-    const BigBuffer<PlacedLine> lines = linesByPlace(begin, end);
-    if (lines.empty()) {
+    if (nearlyInPlaceOrder(begin, end)) {
         // Lines in order. The processor's own prefetch follows short lines, and asking
         // for them as well only took time (a tenth of a sort of other scripts); of long
         // lines a pass reads a field here and there, in steps it does not follow.
@@ -335,13 +339,16 @@ void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit
         return;
     }
     // A region's lines come in entry order, from anywhere in it: ask for them ahead.
-    for (size_t k = 0; k < lines.size(); ++k) {
-        if (k + prefetchDistance < lines.size()) {
-            prefetchPlacedLine(lines[k + prefetchDistance]);
-            ahead(begin + qsizetype(lines[k + prefetchDistance].entry));
+    for (qsizetype from = begin; from < end; from += placedPiece) {
+        const BigBuffer<PlacedLine> lines = linesByPlace(from, std::min(end, from + placedPiece));
+        for (size_t k = 0; k < lines.size(); ++k) {
+            if (k + prefetchDistance < lines.size()) {
+                prefetchPlacedLine(lines[k + prefetchDistance]);
+                ahead(from + qsizetype(lines[k + prefetchDistance].entry));
+            }
+            const PlacedLine &line = lines[k];
+            visit(from + qsizetype(line.entry), QByteArrayView(line.data, line.length));
         }
-        const PlacedLine &line = lines[k];
-        visit(begin + qsizetype(line.entry), QByteArrayView(line.data, line.length));
     }
 }
 

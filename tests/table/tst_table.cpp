@@ -26,6 +26,8 @@ private Q_SLOTS:
     void preparedOrderKnowsNewPlaces_data();
     void preparedOrderKnowsNewPlaces();
     void windows1252FitIsTracked();
+    void visitByPlaceSeesEachEntryOnce_data();
+    void visitByPlaceSeesEachEntryOnce();
 };
 
 void TestTable::missingFieldsReadEmpty() {
@@ -173,6 +175,57 @@ void TestTable::windows1252FitIsTracked() {
     QVERIFY(!t.fitsWindows1252());
     t.clear();
     QVERIFY(t.fitsWindows1252());
+}
+
+void TestTable::visitByPlaceSeesEachEntryOnce_data() {
+    QTest::addColumn<bool>("shuffled");
+    QTest::addColumn<qsizetype>("begin");
+    QTest::addColumn<qsizetype>("end");
+    // More entries than are put in place order at a time (2^20), so that a shuffled
+    // table goes piece by piece.
+    constexpr qsizetype count = (qsizetype(1) << 20) + 12345;
+    QTest::newRow("in order") << false << qsizetype(0) << count;
+    QTest::newRow("shuffled, all") << true << qsizetype(0) << count;
+    QTest::newRow("shuffled, from within") << true << qsizetype(1000) << count - 7;
+    QTest::newRow("shuffled, a few") << true << qsizetype(500) << qsizetype(40500);
+}
+
+// A pass by place visits each entry of its range once, with that entry's own line.
+void TestTable::visitByPlaceSeesEachEntryOnce() {
+    QFETCH(bool, shuffled);
+    QFETCH(qsizetype, begin);
+    QFETCH(qsizetype, end);
+    constexpr qsizetype count = (qsizetype(1) << 20) + 12345;
+    Table t;
+    QByteArray arena;
+    for (qsizetype i = 0; i < count; ++i)
+        arena += QByteArray::number(i) + '\t';
+    t.adoptArena(std::move(arena));
+    t.reserveEntries(count);
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype length = QByteArray::number(i).size();
+        t.appendRawLine(at, length);
+        at += length + 1;
+    }
+    if (shuffled) {
+        std::vector<qsizetype> order(static_cast<size_t>(count));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        QRandomGenerator random(11);
+        std::shuffle(order.begin(), order.end(), random);
+        t.reorder(std::move(order));
+    }
+    std::vector<std::uint8_t> seen(static_cast<size_t>(count), 0);
+    bool linesRight = true;
+    t.visitLinesByPlace(begin, end, [&](qsizetype row, QByteArrayView line) {
+        ++seen[size_t(row)];
+        linesRight = linesRight && line == t.rawLine(row);
+    });
+    QVERIFY(linesRight);
+    qsizetype wrong = 0;
+    for (qsizetype row = 0; row < count; ++row)
+        wrong += seen[size_t(row)] != (row >= begin && row < end ? 1 : 0);
+    QCOMPARE(wrong, qsizetype(0));
 }
 
 QTEST_APPLESS_MAIN(TestTable)
