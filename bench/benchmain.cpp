@@ -32,8 +32,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace velmora;
@@ -211,9 +213,15 @@ int main(int argc, char **argv) {
     const QCommandLineOption dateOption(u"date"_s, u"For --job: sort the column as dates."_s);
     const QCommandLineOption numberOption(u"number"_s, u"For --job: sort the column as numbers."_s);
     const QCommandLineOption outOption(u"out"_s, u"For --job: the file to save to."_s, u"file"_s);
+    // Memory a process frees stays at hand for a moment, then goes back to the host of
+    // a virtual machine, and its next first touch is dearer: back to back, each
+    // measuring process finds what the last one freed.
+    const QCommandLineOption settleOption(
+        u"settle"_s, u"Seconds to wait before each measuring process, as a person's open would."_s,
+        u"seconds"_s, u"0"_s);
     parser.addOptions({entriesOption, columnsOption, runsOption, dirOption, encodingOption,
                        workOption, keepOption, kindsOption, jobOption, sortColumnOption, dateOption,
-                       numberOption, outOption});
+                       numberOption, outOption, settleOption});
     parser.process(app);
 
     if (parser.isSet(jobOption)) {
@@ -242,6 +250,7 @@ int main(int argc, char **argv) {
         works << work;
     }
     const int runs = std::max(1, parser.value(runsOption).toInt());
+    const double settle = std::max(0.0, parser.value(settleOption).toDouble());
     Report report(machineDescription());
 
     for (const QString &size : parser.value(entriesOption).split(u',', Qt::SkipEmptyParts)) {
@@ -272,6 +281,7 @@ int main(int argc, char **argv) {
             for (int run = 0; run < runs; ++run) {
                 warmCache(path);
                 warmCache(csvCopy(path));
+                std::this_thread::sleep_for(std::chrono::duration<double>(settle));
                 samples << runChild(work, path);
                 if (!samples.last().error.isEmpty())
                     break;
