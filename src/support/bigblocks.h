@@ -14,10 +14,11 @@ namespace velmora {
 // Asks the system to back a large buffer with huge pages where it can, before the
 // buffer is first written: on some virtual machines the first touch of every small
 // page costs tens of microseconds, which for a table of a gigabyte adds up to seconds.
-// Only for arrays read at random, which huge pages also spare page lookups: on others
-// the first touch of a fresh huge page costs about four times what its small pages
-// do, and the open and the save of a big table, whose file bytes are written once from
-// end to end, took twice as long in huge pages.
+// Only for the arrays a sort reads and writes at random, which huge pages also spare
+// page lookups: on others the first touch of a fresh huge page costs about four times
+// what its small pages do. A table's bytes stay in small pages: written once from end
+// to end, they are read at random only after a sort, and in huge pages the open of a
+// big table took 0.6 s longer where the save of a sorted one took 0.7 s less.
 void adviseHugePages(void *data, qsizetype size);
 
 // An allocator that gives large blocks huge pages, for the arrays of millions of
