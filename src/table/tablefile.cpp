@@ -343,8 +343,7 @@ class BackFiller {
 public:
     // The block's first `filled` bytes hold what is read already.
     BackFiller(char *block, qsizetype size, qsizetype filled = 0) : m_readTo(filled) {
-        constexpr qsizetype worthIt = qsizetype(64) << 20;
-        if (size < worthIt)
+        if (size < secondReaderMinimum)
             return;
         try {
             m_thread = std::thread([this, block, size] {

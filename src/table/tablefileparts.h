@@ -39,13 +39,14 @@ struct FileWork {
     FileWork &operator=(const FileWork &) = delete;
 };
 
-// A file from this size on is read in two halves at once (see readFileBytes).
-inline constexpr qint64 twoHalvesMinimum = qint64(64) << 20;
+// From this size on a read is worth a second thread: a file is read in two halves at
+// once (see readFileBytes), a block read from its front gets its pages from the back.
+inline constexpr qint64 secondReaderMinimum = qint64(64) << 20;
 // Reads the file at `path`, open at its start in `file` and of `size` bytes when it
 // was opened, to its end into `bytes`; from `twoHalvesFrom` bytes on, its second half
 // through a handle of its own on another thread. An empty text, or why it failed.
 FileResult readFileBytes(QFile &file, const QString &path, qint64 size, QByteArray &bytes,
-                         const Progress &progress, qint64 twoHalvesFrom = twoHalvesMinimum);
+                         const Progress &progress, qint64 twoHalvesFrom = secondReaderMinimum);
 
 // A file format's reader: the whole file's bytes into `table`; an empty text, or why the
 // bytes make no table (see tablefile::parse).
