@@ -126,6 +126,9 @@ public:
     template <typename Visit, typename Ahead>
     void visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit,
                            const Ahead &ahead) const;
+    // Whether the lines of the entries of [begin, end) lie nearly in entry order, as
+    // read from a file; after a sort they do not.
+    bool nearlyInPlaceOrder(qsizetype begin, qsizetype end) const;
 
     // Puts the entries in a new order: entry i becomes the old entry order[i].
     // `order` must be a permutation of 0 .. entryCount() - 1.
@@ -238,8 +241,6 @@ private:
     static std::uint64_t placeOf(const RowRef &ref) {
         return (std::uint64_t(ref.locHigh) << 32) | ref.locLow;
     }
-    // Whether the lines of the entries of [begin, end) lie nearly in entry order.
-    bool nearlyInPlaceOrder(qsizetype begin, qsizetype end) const;
     // The lines of the entries of [begin, end) in the order they lie in memory, a
     // region of a few hundred kilobytes at a time (in entry order within a region),
     // each with its entry's distance from `begin`.

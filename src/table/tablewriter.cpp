@@ -75,6 +75,8 @@ struct Piece {
     std::unique_ptr<char[]> bytes;
     qsizetype capacity = 0;
     qsizetype size = 0;
+    // Where the piece is made by place: each line's start in it, then its length.
+    std::vector<qsizetype> spots;
 };
 
 struct LineFormat {
@@ -83,38 +85,124 @@ struct LineFormat {
     QByteArrayView eol;
 };
 
-// Cuts the entries into runs of about writeChunk bytes of output: run k is the
-// entries [starts[k], starts[k + 1]).
-std::vector<qsizetype> pieceStarts(const Table &table, const LineFormat &format) {
-    std::vector<qsizetype> starts{0};
-    qsizetype bytes = 0;
+// How the pieces are made: in entry order, or, once a sort has left the entries' lines
+// out of it, by where their lines lie.
+struct PieceCuts {
+    // Piece k is the entries [starts[k], starts[k + 1]).
+    std::vector<qsizetype> starts;
+    // Output bytes a piece holds, about.
+    qsizetype chunk = writeChunk;
+    bool byPlace = false;
+};
+
+// Most output bytes a piece made by place holds. Its lines are read region by region of
+// the table's memory; the more entries it has, the more of each region's lines it reads
+// at once (at a few megabytes of a big table, about one line of each memory page).
+constexpr qsizetype placedChunk = qsizetype(24) << 20;
+// Pieces made by place a table is cut into at least, for the helper threads to share.
+constexpr qsizetype placedPieces = 8;
+// Fewer pieces than this are made on this thread alone.
+constexpr qsizetype minimumSharedPieces = 4;
+
+qsizetype lineBound(const Table &table, qsizetype row, const LineFormat &format) {
+    return entryLineBound(table.rawLine(row), format.columns, format.eol.size());
+}
+
+// Whether the entries' lines lie nearly in entry order, from some stretches across the
+// table: looking at all of a big table's references took a tenth of its save.
+bool linesNearlyInOrder(const Table &table) {
+    constexpr qsizetype stretches = 8;
+    constexpr qsizetype stretch = 4096;
     const qsizetype entries = table.entryCount();
+    qsizetype inOrder = 0;
+    for (qsizetype k = 0; k < stretches; ++k) {
+        const qsizetype begin = (entries - stretch) / (stretches - 1) * k;
+        inOrder += table.nearlyInPlaceOrder(begin, std::min(entries, begin + stretch));
+    }
+    return inOrder * 2 > stretches;
+}
+
+// Cuts the entries into pieces of about writeChunk bytes of output, or by place of as
+// much as the memory allows.
+PieceCuts cutPieces(const Table &table, const LineFormat &format) {
+    const qsizetype entries = table.entryCount();
+    PieceCuts cuts;
     // The bounds need the lines' lengths only, which the references hold: asking for
     // the bytes would wait on memory for nothing, most of all after a sort.
+    if (entries >= twoThreadMinimum && !linesNearlyInOrder(table)) {
+        qsizetype total = 0;
+        for (qsizetype row = 0; row < entries; ++row)
+            total += lineBound(table, row, format);
+        cuts.chunk = std::clamp(total / placedPieces, writeChunk, placedChunk);
+        cuts.byPlace = true;
+    }
+    cuts.starts.push_back(0);
+    qsizetype bytes = 0;
     for (qsizetype row = 0; row < entries; ++row) {
-        bytes += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
-        if (bytes >= writeChunk) {
-            starts.push_back(row + 1);
+        bytes += lineBound(table, row, format);
+        if (bytes >= cuts.chunk) {
+            cuts.starts.push_back(row + 1);
             bytes = 0;
         }
     }
-    if (starts.back() != entries)
-        starts.push_back(entries);
-    return starts;
+    if (cuts.starts.back() != entries)
+        cuts.starts.push_back(entries);
+    return cuts;
+}
+
+// Makes each line of [first, last) at the place its bound gives it, in the order the
+// lines lie in memory, then closes the gaps in entry order. After a sort, going in
+// entry order waited on memory at every line (a 10M-entry save took 0.8-1 s more).
+char *fillByPlace(const Table &table, qsizetype first, qsizetype last, const LineFormat &format,
+                  Piece &piece) {
+    const qsizetype eolSize = format.eol.size();
+    std::vector<qsizetype> &spots = piece.spots;
+    spots.resize(size_t(last - first));
+    qsizetype at = 0;
+    for (qsizetype row = first; row < last; ++row) {
+        spots[size_t(row - first)] = at;
+        at += lineBound(table, row, format);
+    }
+    char *const base = piece.bytes.get();
+    table.visitLinesByPlace(
+        first, last,
+        [&](qsizetype row, QByteArrayView line) {
+            qsizetype &spot = spots[size_t(row - first)];
+            char *const start = base + spot;
+            char *end = formatEntryLine(line, format.columns, start, format.toWindows1252);
+            std::memcpy(end, format.eol.data(), size_t(eolSize));
+            spot = end + eolSize - start;
+        },
+        [&](qsizetype row) { bytescan::prefetchBytes(&spots[size_t(row - first)], 1); });
+    // Each line moves down to where the one before it ends: never past its own start.
+    char *dst = base;
+    at = 0;
+    for (qsizetype row = first; row < last; ++row) {
+        const qsizetype length = spots[size_t(row - first)];
+        if (dst != base + at)
+            std::memmove(dst, base + at, size_t(length));
+        dst += length;
+        at += lineBound(table, row, format);
+    }
+    return dst;
 }
 
 // Fills `piece` with the file form of the entries [first, last).
 void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFormat &format,
-               Piece &piece) {
+               const PieceCuts &cuts, Piece &piece) {
     qsizetype bound = 0;
     for (qsizetype row = first; row < last; ++row)
-        bound += entryLineBound(table.rawLine(row), format.columns, format.eol.size());
+        bound += lineBound(table, row, format);
     if (bound > piece.capacity) {
         // A table that fits one piece gets just the room it needs; the pieces of a
         // larger one are reused, so they get room for any run.
         const bool whole = first == 0 && last == table.entryCount();
-        piece.capacity = whole ? bound : std::max(bound, writeChunk + writeChunk / 4);
+        piece.capacity = whole ? bound : std::max(bound, cuts.chunk + cuts.chunk / 4);
         piece.bytes.reset(new char[size_t(piece.capacity)]);
+    }
+    if (cuts.byPlace) {
+        piece.size = fillByPlace(table, first, last, format, piece) - piece.bytes.get();
+        return;
     }
     char *dst = piece.bytes.get();
     for (qsizetype row = first; row < last; ++row) {
@@ -132,7 +220,8 @@ void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFo
 template <typename Written>
 bool writeEntries(const Table &table, const LineFormat &format, QIODevice &device,
                   Written &&written) {
-    const std::vector<qsizetype> starts = pieceStarts(table, format);
+    const PieceCuts cuts = cutPieces(table, format);
+    const std::vector<qsizetype> &starts = cuts.starts;
     const qsizetype pieces = qsizetype(starts.size()) - 1;
     auto emitPiece = [&](const Piece &piece) {
         if (device.write(piece.bytes.get(), piece.size) != piece.size)
@@ -143,13 +232,13 @@ bool writeEntries(const Table &table, const LineFormat &format, QIODevice &devic
     auto writeAlone = [&] {
         Piece piece;
         for (qsizetype k = 0; k < pieces; ++k) {
-            fillPiece(table, starts[size_t(k)], starts[size_t(k) + 1], format, piece);
+            fillPiece(table, starts[size_t(k)], starts[size_t(k) + 1], format, cuts, piece);
             if (!emitPiece(piece))
                 return false;
         }
         return true;
     };
-    if (table.entryCount() < twoThreadMinimum || pieces < 4)
+    if (table.entryCount() < twoThreadMinimum || pieces < minimumSharedPieces)
         return writeAlone();
 
     // Piece k is made in slot k % slots once piece k - slots is written.
@@ -173,7 +262,7 @@ bool writeEntries(const Table &table, const LineFormat &format, QIODevice &devic
                 if (cancelled)
                     return;
             }
-            fillPiece(table, starts[size_t(k)], starts[size_t(k) + 1], format, slot.piece);
+            fillPiece(table, starts[size_t(k)], starts[size_t(k) + 1], format, cuts, slot.piece);
             {
                 std::lock_guard lock(mutex);
                 slot.index = k;
