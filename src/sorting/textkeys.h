@@ -63,9 +63,7 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
                          std::vector<std::uint8_t> &same, RunMarks &marks) {
     const qsizetype total = qsizetype(a.size() + b.size());
     BigBuffer<std::uint32_t> rows(static_cast<size_t>(total));
-    adviseHugePages(rows.data(), qsizetype(rows.size() * sizeof(std::uint32_t)));
     marks = RunMarks(static_cast<size_t>(total));
-    adviseHugePages(marks.data(), total);
     // How a record relates to the one before it.
     const auto relation = [&](const EntryRecord &before, const EntryRecord &r) {
         return shape.sameWeights(before, r) ? Same : NewRun;

@@ -28,18 +28,6 @@ void adviseWholePages(const void *begin, const void *end, int advice) {
 } // namespace
 #endif
 
-void adviseHugePages(void *data, qsizetype size) {
-#ifdef Q_OS_LINUX
-    // Only whole 2 MB pages inside the block can become huge ones.
-    constexpr qsizetype huge = qsizetype(2) << 20;
-    if (size >= huge)
-        adviseWholePages(data, static_cast<char *>(data) + size, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
-}
-
 void returnFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);

@@ -11,54 +11,34 @@
 
 namespace velmora {
 
-// Asks the system to back a large buffer with huge pages where it can, before the
-// buffer is first written: on some virtual machines the first touch of every small
-// page costs tens of microseconds, which for a table of a gigabyte adds up to seconds.
-// Only for the arrays a sort reads and writes at random, which huge pages also spare
-// page lookups: on others the first touch of a fresh huge page costs about four times
-// what its small pages do. A table's bytes stay in small pages: written once from end
-// to end, they are read at random only after a sort, and in huge pages the open of a
-// big table took 0.6 s longer where the save of a sorted one took 0.7 s less.
-void adviseHugePages(void *data, qsizetype size);
-
-// An allocator that gives large blocks huge pages, for the arrays of millions of
-// entries (references, orders, sort keys).
-template <typename T> struct LargeBlockAllocator {
-    using value_type = T;
-    LargeBlockAllocator() = default;
-    template <typename U> LargeBlockAllocator(const LargeBlockAllocator<U> &) {}
-    T *allocate(std::size_t n) {
-        T *p = std::allocator<T>().allocate(n);
-        adviseHugePages(p, qsizetype(n * sizeof(T)));
-        return p;
-    }
-    void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
-    template <typename U> bool operator==(const LargeBlockAllocator<U> &) const { return true; }
-};
-
 // Gives the whole pages of a fresh block their memory on two threads, each half at a
-// time, a huge page a step: the system's first touch of fresh memory is slow, and
-// one thread would pay for it alone. Nothing where the system cannot.
+// time, some pages a step: the system's first touch of fresh memory is slow, and one
+// thread would pay for it alone. Nothing where the system cannot.
 void populateOnTwoThreads(void *begin, qsizetype size);
 
-// Makes `v` hold `n` zeros in a block of its own, given huge pages before it is first
-// touched.
+// Makes `v` hold `n` zeros in a block of its own, its pages given memory on two threads.
+// The block keeps small pages, as the arrays of millions of entries all do: on the
+// virtual machines measured, the first touch of a fresh huge page cost three to four
+// times what its small pages did, and little of a sort's memory is at hand warm.
 template <typename T> void freshZeros(std::vector<T> &v, size_t n) {
     v = std::vector<T>();
     v.reserve(n);
-    adviseHugePages(v.data(), qsizetype(n * sizeof(T)));
     populateOnTwoThreads(v.data(), qsizetype(n * sizeof(T)));
     v.resize(n);
 }
 
-// An array of an element or more per entry, with huge pages.
-template <typename T> using BigVector = std::vector<T, LargeBlockAllocator<T>>;
+// An array of an element or more per entry.
+template <typename T> using BigVector = std::vector<T>;
 
-// The same allocator, but a vector that grows leaves its new elements unset: a buffer
+// An allocator whose vector, as it grows, leaves its new elements unset: a buffer
 // written once then takes memory only where, and as, it is written.
-template <typename T> struct UnsetBlockAllocator : LargeBlockAllocator<T> {
+template <typename T> struct UnsetBlockAllocator {
+    using value_type = T;
     UnsetBlockAllocator() = default;
     template <typename U> UnsetBlockAllocator(const UnsetBlockAllocator<U> &) {}
+    T *allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+    template <typename U> bool operator==(const UnsetBlockAllocator<U> &) const { return true; }
     template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
     template <typename U, typename... Args> void construct(U *p, Args &&...args) {
         ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
@@ -79,7 +59,7 @@ void returnFreedMemory();
 // cannot.
 void populatePages(void *begin, qsizetype size);
 
-// How much a thread gives memory to at a time: a huge page. Each call holds the
+// How much a thread gives memory to at a time. Each call holds the
 // process's memory map, which the window's thread may wait on (steps of 8 MB made it
 // miss frames).
 inline constexpr qsizetype populateStepBytes = qsizetype(2) << 20;
