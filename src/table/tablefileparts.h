@@ -31,6 +31,20 @@ inline constexpr QStringView overflow = u"Overflow";
 // Output goes to the device in pieces of this size, made while the previous one is written.
 inline constexpr qsizetype writeChunk = qsizetype(4) << 20;
 
+// How the writer cuts a table's output into pieces. In entry order, pieces of `chunk`
+// bytes. Once a sort has left the entries' lines out of their order, pieces whose
+// lines are made in the order they lie in memory: the more entries a piece has, the
+// more lines of each stretch of memory it reads at once (at a few megabytes of a big
+// table, about one a memory page). Such a piece holds a `placedShare`-th of the table,
+// `placedChunk` bytes at most, so that the pieces being made and written take a sixth
+// of its memory more; a table too small for pieces of `chunk` so is made in entry
+// order, its lines near each other anyway.
+struct PieceSizes {
+    qsizetype chunk = writeChunk;
+    qsizetype placedChunk = qsizetype(24) << 20;
+    qsizetype placedShare = 32;
+};
+
 // Counts a read or save for as long as it runs (fileWorkRunning).
 struct FileWork {
     FileWork();
@@ -66,6 +80,8 @@ FileResult saveFile(const Table &table, const QString &path, const Progress &pro
 
 // The whole file form `write` gives, for tests and small tables.
 QByteArray bytesOf(const Table &table, const Writer &write);
+// The table's file form as tablefile::toBytes gives it, cut into pieces of `sizes`.
+QByteArray bytesInPieces(const Table &table, const PieceSizes &sizes);
 
 // The encoding a file's bytes are in, from its mark and a summary of the rest.
 TextEncoding encodingOf(bool marked, const textencoding::ByteSummary &summary);

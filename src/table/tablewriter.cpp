@@ -85,8 +85,7 @@ struct LineFormat {
     QByteArrayView eol;
 };
 
-// How the pieces are made: in entry order, or, once a sort has left the entries' lines
-// out of it, by where their lines lie.
+// How the pieces are made: in entry order, or by where their lines lie.
 struct PieceCuts {
     // Piece k is the entries [starts[k], starts[k + 1]).
     std::vector<qsizetype> starts;
@@ -95,12 +94,6 @@ struct PieceCuts {
     bool byPlace = false;
 };
 
-// Most output bytes a piece made by place holds. Its lines are read region by region of
-// the table's memory; the more entries it has, the more of each region's lines it reads
-// at once (at a few megabytes of a big table, about one line of each memory page).
-constexpr qsizetype placedChunk = qsizetype(24) << 20;
-// Pieces made by place a table is cut into at least, for the helper threads to share.
-constexpr qsizetype placedPieces = 8;
 // Fewer pieces than this are made on this thread alone.
 constexpr qsizetype minimumSharedPieces = 4;
 
@@ -122,19 +115,21 @@ bool linesNearlyInOrder(const Table &table) {
     return inOrder * 2 > stretches;
 }
 
-// Cuts the entries into pieces of about writeChunk bytes of output, or by place of as
-// much as the memory allows.
-PieceCuts cutPieces(const Table &table, const LineFormat &format) {
+// Cuts the entries into pieces (see PieceSizes).
+PieceCuts cutPieces(const Table &table, const LineFormat &format, const PieceSizes &sizes) {
     const qsizetype entries = table.entryCount();
     PieceCuts cuts;
+    cuts.chunk = sizes.chunk;
     // The bounds need the lines' lengths only, which the references hold: asking for
     // the bytes would wait on memory for nothing, most of all after a sort.
     if (entries >= twoThreadMinimum && !linesNearlyInOrder(table)) {
         qsizetype total = 0;
         for (qsizetype row = 0; row < entries; ++row)
             total += lineBound(table, row, format);
-        cuts.chunk = std::clamp(total / placedPieces, writeChunk, placedChunk);
-        cuts.byPlace = true;
+        if (total / sizes.placedShare >= sizes.chunk) {
+            cuts.chunk = std::min(total / sizes.placedShare, sizes.placedChunk);
+            cuts.byPlace = true;
+        }
     }
     cuts.starts.push_back(0);
     qsizetype bytes = 0;
@@ -218,15 +213,20 @@ void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFo
 // helper threads, each a piece at a time, while this thread writes the finished
 // pieces; `written` is told of each piece once it is out.
 template <typename Written>
-bool writeEntries(const Table &table, const LineFormat &format, QIODevice &device,
-                  Written &&written) {
-    const PieceCuts cuts = cutPieces(table, format);
+bool writeEntries(const Table &table, const LineFormat &format, const PieceSizes &sizes,
+                  QIODevice &device, Written &&written) {
+    const PieceCuts cuts = cutPieces(table, format, sizes);
     const std::vector<qsizetype> &starts = cuts.starts;
     const qsizetype pieces = qsizetype(starts.size()) - 1;
+    // In writes of a chunk at most, each told of: the bigger pieces made by place
+    // written whole made a sorted 1M-entry save of long lines half as slow again.
     auto emitPiece = [&](const Piece &piece) {
-        if (device.write(piece.bytes.get(), piece.size) != piece.size)
-            return false;
-        written(piece.size);
+        for (qsizetype at = 0; at < piece.size; at += sizes.chunk) {
+            const qsizetype bytes = std::min(sizes.chunk, piece.size - at);
+            if (device.write(piece.bytes.get() + at, bytes) != bytes)
+                return false;
+            written(bytes);
+        }
         return true;
     };
     auto writeAlone = [&] {
@@ -369,7 +369,8 @@ TextEncoding parts::encodingToWrite(const Table &table) {
 
 namespace {
 
-FileResult writeTable(const Table &table, QIODevice &device, const Written &written) {
+FileResult writeInPieces(const Table &table, QIODevice &device, const Written &written,
+                         const PieceSizes &sizes) {
     const TextEncoding encoding = encodingToWrite(table);
     const LineFormat format{table.columnCount(), encoding == TextEncoding::Windows1252,
                             table.lineEnding() == LineEnding::Lf ? "\n" : "\r\n"};
@@ -389,9 +390,13 @@ FileResult writeTable(const Table &table, QIODevice &device, const Written &writ
     if (device.write(header) != header.size())
         return FileResult::failure(device.errorString());
     written(header.size());
-    if (!writeEntries(table, format, device, written))
+    if (!writeEntries(table, format, sizes, device, written))
         return FileResult::failure(device.errorString());
     return FileResult::success();
+}
+
+FileResult writeTable(const Table &table, QIODevice &device, const Written &written) {
+    return writeInPieces(table, device, written, PieceSizes{});
 }
 
 } // namespace
@@ -402,6 +407,12 @@ FileResult write(const Table &table, QIODevice &device) {
 
 QByteArray toBytes(const Table &table) {
     return bytesOf(table, &writeTable);
+}
+
+QByteArray parts::bytesInPieces(const Table &table, const PieceSizes &sizes) {
+    return bytesOf(table, [&](const Table &t, QIODevice &device, const Written &written) {
+        return writeInPieces(t, device, written, sizes);
+    });
 }
 
 QByteArray parts::bytesOf(const Table &table, const Writer &write) {

@@ -1,10 +1,12 @@
 // Large tables: a generated table of 200k entries survives open, reorder, edit, save
-// and reopen byte for byte; the two-thread reader agrees with a plain reading of the
-// line rules wherever the file's middle falls; a read that fails part-way keeps the
+// and reopen byte for byte; a reordered table's pieces made where their lines lie come
+// out in entry order; the two-thread reader agrees with a plain reading of the line
+// rules wherever the file's middle falls; a read that fails part-way keeps the
 // complete lines before the failure.
 
 #include "../../bench/tablegenerator.h"
 #include "table/tablefile.h"
+#include "table/tablefileparts.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +123,8 @@ class TestTableScale : public QObject {
 private Q_SLOTS:
     void roundTripAfterReorderAndEdit_data();
     void roundTripAfterReorderAndEdit();
+    void piecesByPlaceKeepEntryOrder_data();
+    void piecesByPlaceKeepEntryOrder();
     void readerAgreesWithPlainLines_data();
     void readerAgreesWithPlainLines();
     void failedReadKeepsCompleteLines_data();
@@ -218,6 +222,64 @@ void TestTableScale::roundTripAfterReorderAndEdit() {
     QCOMPARE(reopened.fields(editedRow + 1), table.fields(editedRow + 1));
     const QString reopenedDifference = savedDifference(reopened, expected);
     QVERIFY2(reopenedDifference.isEmpty(), qPrintable(reopenedDifference));
+}
+
+void TestTableScale::piecesByPlaceKeepEntryOrder_data() {
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<qsizetype>("chunk");
+    QTest::addColumn<qsizetype>("placedChunk");
+    QTest::addColumn<qsizetype>("placedShare");
+    // The table's file form is some 1.3 MB.
+    QTest::newRow("many pieces, on the helper threads")
+        << TextEncoding::Windows1252 << qsizetype(16 << 10) << qsizetype(64 << 10) << qsizetype(8);
+    QTest::newRow("UTF-8, many pieces")
+        << TextEncoding::Utf8 << qsizetype(16 << 10) << qsizetype(64 << 10) << qsizetype(8);
+    QTest::newRow("two pieces, on this thread alone")
+        << TextEncoding::Windows1252 << qsizetype(64 << 10) << qsizetype(1 << 20) << qsizetype(2);
+    QTest::newRow("pieces of a few lines, written in smaller steps")
+        << TextEncoding::Utf8 << qsizetype(100) << qsizetype(200) << qsizetype(2);
+    QTest::newRow("too small a share: in entry order")
+        << TextEncoding::Utf8 << qsizetype(64 << 10) << qsizetype(1 << 20) << qsizetype(1 << 20);
+}
+
+// Lines made where their bytes lie go where their entries' bounds put them, then close
+// up: every line must come out whole, in entry order, whatever its form (fewer fields
+// than columns, texts that shrink to Windows-1252, edited ones stored apart).
+void TestTableScale::piecesByPlaceKeepEntryOrder() {
+    QFETCH(TextEncoding, encoding);
+    QFETCH(qsizetype, chunk);
+    QFETCH(qsizetype, placedChunk);
+    QFETCH(qsizetype, placedShare);
+    constexpr int columns = 4;
+    constexpr qsizetype entries = 30000;
+    Table table;
+    table.setEncoding(encoding);
+    for (int c = 0; c < columns; ++c)
+        table.addColumn(u"C%1"_s.arg(c));
+    for (qsizetype i = 0; i < entries; ++i) {
+        QStringList fields{u"entry %1"_s.arg(i), u"caf\u00e9 \u20ac%1"_s.arg(i * 7)};
+        if (i % 3 != 0)
+            fields << u"na\u00efve"_s << QString::number(i % 97);
+        table.addEntry(fields);
+    }
+    std::vector<qsizetype> order(static_cast<size_t>(entries));
+    for (qsizetype i = 0; i < entries; ++i)
+        order[size_t(i)] = (i * 7919 + 13) % entries;
+    table.reorder(order);
+    table.setText(17, 3, u"\u00e9dit\u00e9"_s);
+    table.setText(entries - 1, 0, u"last"_s);
+
+    QByteArray expected = textencoding::encode(u"C0\tC1\tC2\tC3\t"_s, encoding) + "\r\n";
+    for (qsizetype row = 0; row < entries; ++row) {
+        const QStringList fields = table.fields(row);
+        QString line;
+        for (int c = 0; c < columns; ++c)
+            line += (c < fields.size() ? fields[c] : QString()) + u'\t';
+        expected += textencoding::encode(line, encoding) + "\r\n";
+    }
+    const QString difference = firstDifference(
+        tablefile::parts::bytesInPieces(table, {chunk, placedChunk, placedShare}), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestTableScale::readerAgreesWithPlainLines_data() {
