@@ -147,7 +147,7 @@ PieceCuts cutPieces(const Table &table, const LineFormat &format, const PieceSiz
 
 // Makes each line of [first, last) at the place its bound gives it, in the order the
 // lines lie in memory, then closes the gaps in entry order. After a sort, going in
-// entry order waited on memory at every line (a 10M-entry save took 0.8-1 s more).
+// entry order waited on memory at every line (a 10M-entry save took 0.4-0.9 s more).
 char *fillByPlace(const Table &table, qsizetype first, qsizetype last, const LineFormat &format,
                   Piece &piece) {
     const qsizetype eolSize = format.eol.size();
@@ -211,7 +211,7 @@ void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFo
 
 // Writes every entry line to `device`, in order. Large tables are formatted by two
 // helper threads, each a piece at a time, while this thread writes the finished
-// pieces; `written` is told of each piece once it is out.
+// pieces; `written` is told of each write once it is out.
 template <typename Written>
 bool writeEntries(const Table &table, const LineFormat &format, const PieceSizes &sizes,
                   QIODevice &device, Written &&written) {
