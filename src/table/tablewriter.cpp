@@ -90,8 +90,8 @@ struct PieceCuts {
     // Piece k is the entries [starts[k], starts[k + 1]).
     std::vector<qsizetype> starts;
     // Output bytes a piece holds, about.
-    qsizetype chunk = writeChunk;
-    bool byPlace = false;
+    qsizetype chunk;
+    bool byPlace;
 };
 
 // Fewer pieces than this are made on this thread alone.
@@ -107,6 +107,8 @@ bool linesNearlyInOrder(const Table &table) {
     constexpr qsizetype stretches = 8;
     constexpr qsizetype stretch = 4096;
     const qsizetype entries = table.entryCount();
+    if (entries <= stretches * stretch)
+        return table.nearlyInPlaceOrder(0, entries);
     qsizetype inOrder = 0;
     for (qsizetype k = 0; k < stretches; ++k) {
         const qsizetype begin = (entries - stretch) / (stretches - 1) * k;
@@ -118,8 +120,7 @@ bool linesNearlyInOrder(const Table &table) {
 // Cuts the entries into pieces (see PieceSizes).
 PieceCuts cutPieces(const Table &table, const LineFormat &format, const PieceSizes &sizes) {
     const qsizetype entries = table.entryCount();
-    PieceCuts cuts;
-    cuts.chunk = sizes.chunk;
+    PieceCuts cuts{{0}, sizes.chunk, false};
     // The bounds need the lines' lengths only, which the references hold: asking for
     // the bytes would wait on memory for nothing, most of all after a sort.
     if (entries >= twoThreadMinimum && !linesNearlyInOrder(table)) {
@@ -131,7 +132,6 @@ PieceCuts cutPieces(const Table &table, const LineFormat &format, const PieceSiz
             cuts.byPlace = true;
         }
     }
-    cuts.starts.push_back(0);
     qsizetype bytes = 0;
     for (qsizetype row = 0; row < entries; ++row) {
         bytes += lineBound(table, row, format);

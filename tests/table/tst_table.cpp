@@ -11,6 +11,12 @@ using namespace Qt::StringLiterals;
 using velmora::Table;
 using velmora::TableModel;
 
+namespace {
+// More entries than a pass by place puts in place order at a time (2^20), so that a
+// shuffled table goes piece by piece.
+constexpr qsizetype byPlaceEntries = (qsizetype(1) << 20) + 12345;
+} // namespace
+
 class TestTable : public QObject {
     Q_OBJECT
 
@@ -181,9 +187,7 @@ void TestTable::visitByPlaceSeesEachEntryOnce_data() {
     QTest::addColumn<bool>("shuffled");
     QTest::addColumn<qsizetype>("begin");
     QTest::addColumn<qsizetype>("end");
-    // More entries than are put in place order at a time (2^20), so that a shuffled
-    // table goes piece by piece.
-    constexpr qsizetype count = (qsizetype(1) << 20) + 12345;
+    constexpr qsizetype count = byPlaceEntries;
     QTest::newRow("in order") << false << qsizetype(0) << count;
     QTest::newRow("shuffled, all") << true << qsizetype(0) << count;
     QTest::newRow("shuffled, from within") << true << qsizetype(1000) << count - 7;
@@ -195,7 +199,7 @@ void TestTable::visitByPlaceSeesEachEntryOnce() {
     QFETCH(bool, shuffled);
     QFETCH(qsizetype, begin);
     QFETCH(qsizetype, end);
-    constexpr qsizetype count = (qsizetype(1) << 20) + 12345;
+    constexpr qsizetype count = byPlaceEntries;
     Table t;
     QByteArray arena;
     for (qsizetype i = 0; i < count; ++i)
