@@ -8,6 +8,7 @@
 #include "search/tablesearch.h"
 #include "settings/stringkeys.h"
 #include "sorting/sorting.h"
+#include "support/bigblocks.h"
 #include "table/commands/deleteallentriescommand.h"
 #include "table/commands/deleteentriescommand.h"
 #include "table/commands/insertentriescommand.h"
@@ -120,6 +121,8 @@ double timeUndoRedo(TableModel &model, TableCommand *step) {
 } // namespace
 
 void sortBy(Table &table, int column) {
+    // As a sort in the window: the blocks the sort frees kept for those it makes next.
+    const KeepingBlocks keeping;
     table.reorder(sortPermutation(table, column, false));
 }
 
@@ -542,7 +545,7 @@ Measurement measure(Work work, const QString &tableFile) {
         // memory counts from the table as read, with the step made.
         ShownTable shown(std::move(table));
         TableModel &model = shown.model;
-        std::vector<qsizetype> order;
+        EntryOrder order;
         if (work == Work::UndoSort)
             order = sortPermutation(model.table(), nameColumn, false);
         resetPeakResident();

@@ -43,7 +43,7 @@ struct RoundRecord {
 };
 static_assert(sizeof(RoundRecord) == 40);
 static_assert(maxKeyedRow <= RoundRecord::numberMask);
-using RoundRecords = std::vector<RoundRecord>;
+using RoundRecords = BigVector<RoundRecord>;
 
 // What a round's radix sort orders its records by.
 inline const TextRecord &keyOfRound(const RoundRecord &r) {
@@ -596,8 +596,7 @@ private:
 
 // Turns an ascending order into the descending one in which equal texts keep their
 // ascending order. same[i] tells whether entry i equals entry i - 1.
-inline void reverseKeepingTies(std::vector<qsizetype> &rows,
-                               const std::vector<std::uint8_t> &same) {
+inline void reverseKeepingTies(EntryOrder &rows, const std::vector<std::uint8_t> &same) {
     const qsizetype n = qsizetype(rows.size());
     std::reverse(rows.begin(), rows.end());
     for (qsizetype start = 0; start < n;) {

@@ -23,8 +23,8 @@ namespace velmora {
 
 namespace {
 
-std::vector<qsizetype> identity(qsizetype count) {
-    std::vector<qsizetype> order(static_cast<size_t>(count));
+EntryOrder identity(qsizetype count) {
+    EntryOrder order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), qsizetype(0));
     return order;
 }
@@ -169,8 +169,8 @@ private:
 // Number and Date columns: texts that read as no value come first, then by value;
 // equal values keep their order. Descending turns the keys around, not the entries,
 // so that equal values still keep their order.
-std::vector<qsizetype> byValue(const Table &table, int column, bool descending, ColumnType type,
-                               const WorkStop &stop) {
+EntryOrder byValue(const Table &table, int column, bool descending, ColumnType type,
+                   const WorkStop &stop) {
     const qsizetype count = table.entryCount();
     const bool parallel = count >= twoThreadMinimum;
     const qsizetype mid = parallel ? count / 2 : count;
@@ -246,7 +246,7 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
     stop.check();
 
     // Made once the keys are sorted.
-    std::vector<qsizetype> order;
+    EntryOrder order;
 
     KeySpacing spacing = first.spacing;
     spacing.join(second.spacing);
@@ -306,14 +306,13 @@ std::vector<qsizetype> byValue(const Table &table, int column, bool descending, 
 
 } // namespace
 
-std::vector<qsizetype> sortPermutation(const Table &table, int column, bool descending,
-                                       const WorkStop &stop) {
+EntryOrder sortPermutation(const Table &table, int column, bool descending, const WorkStop &stop) {
     if (column < 0 || column >= table.columnCount())
         return identity(table.entryCount());
     const ColumnType type = table.columnType(column);
-    std::vector<qsizetype> order = type == ColumnType::Text
-                                       ? textSortPermutation(table, column, descending, stop)
-                                       : byValue(table, column, descending, type, stop);
+    EntryOrder order = type == ColumnType::Text
+                           ? textSortPermutation(table, column, descending, stop)
+                           : byValue(table, column, descending, type, stop);
     // Before the new order is put in beside the old.
     returnFreedMemory();
     return order;
@@ -322,7 +321,7 @@ std::vector<qsizetype> sortPermutation(const Table &table, int column, bool desc
 namespace {
 
 // An order that moves nothing (the table was in it already) is no step.
-bool movesEntries(const std::vector<qsizetype> &order) {
+bool movesEntries(const EntryOrder &order) {
     for (size_t i = 0; i < order.size(); ++i) {
         if (order[i] != qsizetype(i))
             return true;
@@ -334,8 +333,9 @@ bool movesEntries(const std::vector<qsizetype> &order) {
 
 SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop) {
     SortOutcome out;
+    const KeepingBlocks keeping;
     try {
-        std::vector<qsizetype> order = sortPermutation(table, column, descending, stop);
+        EntryOrder order = sortPermutation(table, column, descending, stop);
         if (qsizetype(order.size()) != table.entryCount())
             return out;
         stop.check();

@@ -19,8 +19,8 @@ namespace velmora {
 // - Number and Date: texts that read as no number or date first, then by value.
 // A text the entry does not hold counts as empty. Equal keys keep their order, in
 // either direction. Throws WorkStopped once `stop` asks.
-std::vector<qsizetype> sortPermutation(const Table &table, int column, bool descending,
-                                       const WorkStop &stop = {});
+EntryOrder sortPermutation(const Table &table, int column, bool descending,
+                           const WorkStop &stop = {});
 
 // What a sort by `column` found: whether it finished (it fails short of memory), and
 // the new order made ready to put in, none when the table is in that order already.

@@ -59,7 +59,7 @@ using RunMarks = BigBuffer<Mark>;
 // The halves are used up: their memory goes back as the merge reads them, so that the
 // records and the result are not held at once in full.
 inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
-                         const RecordShape &shape, bool parallel, std::vector<qsizetype> &items,
+                         const RecordShape &shape, bool parallel, EntryOrder &items,
                          std::vector<std::uint8_t> &same, RunMarks &marks) {
     const qsizetype total = qsizetype(a.size() + b.size());
     BigBuffer<std::uint32_t> rows(static_cast<size_t>(total));
@@ -143,8 +143,8 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
 // anywhere, and are asked for meanwhile, first where they are, then what they hold.
 template <typename Texts, typename RowOf, typename Resolve>
 void forEachFlaggedRun(const RunMarks &marks, qsizetype begin, qsizetype end,
-                       const RecordShape &shape, const std::vector<qsizetype> &items,
-                       const Texts &texts, const RowOf &rowOf, const Resolve &resolve) {
+                       const RecordShape &shape, const EntryOrder &items, const Texts &texts,
+                       const RowOf &rowOf, const Resolve &resolve) {
     constexpr size_t ahead = 16;          // runs between asking for the places and the bytes
     constexpr size_t waiting = 2 * ahead; // runs found and not yet resolved, at most
     constexpr qsizetype smallRun = 64;    // a larger one asks for its texts itself

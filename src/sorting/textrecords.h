@@ -321,7 +321,7 @@ void moveSort(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, boo
 // on the next byte, those buckets that fit the spare array through it.
 template <typename Record, typename KeyOf>
 void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkStop *stop,
-              std::vector<Record> &spare) {
+              BigVector<Record> &spare) {
     constexpr int keyBytes = std::remove_cvref_t<decltype(keyOf(records[0]))>::keyBytes;
     if (n > fewRecords && n <= spareRecordBytes / sizeof(Record)) {
         spare.resize(std::max(spare.size(), n));
@@ -363,7 +363,7 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
 template <typename Record, typename KeyOf = std::identity>
 void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0,
                const WorkStop *stop = nullptr) {
-    std::vector<Record> spare;
+    BigVector<Record> spare;
     swapSort(records, n, keyOf, d, stop, spare);
 }
 
@@ -374,7 +374,7 @@ void radixSort(Record *records, size_t n, const KeyOf &keyOf = {}, int d = 0,
 // each bucket.
 template <typename Parts, typename Record, typename KeyOf>
 void radixSortInto(const Parts &parts, Record *to, const KeyOf &keyOf, const WorkStop *stop,
-                   std::vector<Record> &spare) {
+                   BigVector<Record> &spare) {
     std::array<size_t, 256> counts{};
     for (const auto *part : parts) {
         for (const Record &r : *part)

@@ -28,8 +28,7 @@ using namespace textsortparts;
 // keeps equal texts in their order. False, with `order` untouched, where the column
 // has too many distinct texts for this to pay.
 bool sortByDistinctTexts(const Table &table, int column, bool descending, const QLocale &collation,
-                         const CollationWeights &weights, const WorkStop &stop,
-                         std::vector<qsizetype> &order) {
+                         const CollationWeights &weights, const WorkStop &stop, EntryOrder &order) {
     const ColumnTexts texts(table, column);
     const qsizetype n = texts.size();
     if (n < distinctMinimum || !fewDistinctTexts(texts))
@@ -117,11 +116,11 @@ bool sortByDistinctTexts(const Table &table, int column, bool descending, const 
 
 } // namespace
 
-std::vector<qsizetype> textSortPermutation(const Table &table, int column, bool descending,
-                                           const WorkStop &stop) {
+EntryOrder textSortPermutation(const Table &table, int column, bool descending,
+                               const WorkStop &stop) {
     const QLocale collation = QLocale().collation();
     const std::shared_ptr<const CollationWeights> weights = CollationWeights::forLocale(collation);
-    std::vector<qsizetype> order;
+    EntryOrder order;
     if (sortByDistinctTexts(table, column, descending, collation, *weights, stop, order))
         return order;
     const ColumnTexts texts(table, column);

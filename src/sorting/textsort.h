@@ -17,7 +17,7 @@ namespace velmora {
 // collation weights read straight from its bytes, the keys are sorted on two
 // threads, and only texts whose keys tie or stop short go to the collator. Throws
 // WorkStopped once `stop` asks.
-std::vector<qsizetype> textSortPermutation(const Table &table, int column, bool descending,
-                                           const WorkStop &stop = {});
+EntryOrder textSortPermutation(const Table &table, int column, bool descending,
+                               const WorkStop &stop = {});
 
 } // namespace velmora

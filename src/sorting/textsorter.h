@@ -62,7 +62,7 @@ public:
     }
     // The positions of the texts in ascending order, and for each whether it equals the
     // one before.
-    std::vector<qsizetype> &order() { return m_items; }
+    EntryOrder &order() { return m_items; }
     const std::vector<std::uint8_t> &same() const { return m_same; }
 
 private:
@@ -233,7 +233,7 @@ private:
             return a.first != b.first ? a.first < b.first
                                       : m_starts.record(a.second) < m_starts.record(b.second);
         });
-        std::vector<qsizetype> placed;
+        EntryOrder placed;
         std::vector<std::uint8_t> placedSame;
         size_t total = m_items.size();
         for (const auto &place : places)
@@ -314,7 +314,7 @@ private:
     // collator has no keys.
     template <typename RowOf, typename VisitTexts>
     bool orderByKeys(qsizetype count, const RowOf &rowOf, const VisitTexts &texts,
-                     std::vector<qsizetype> &order, std::vector<std::uint8_t> &same) const {
+                     EntryOrder &order, std::vector<std::uint8_t> &same) const {
         if (!CollationKeys(m_collation).isValid() || count > maxKeyedRow)
             return false;
         const bool parallel = count >= twoThreadMinimum;
@@ -398,7 +398,7 @@ private:
 
     // The C locale's pending texts, compared pair by pair: its collator has no keys
     // (QCollator's are the bare bytes, blind to case).
-    void orderPendingByCollator(const QCollator &collator, std::vector<qsizetype> &order,
+    void orderPendingByCollator(const QCollator &collator, EntryOrder &order,
                                 std::vector<std::uint8_t> &same) {
         const qsizetype count = qsizetype(m_pending.size());
         m_pendingTexts.resize(size_t(count));
@@ -437,7 +437,7 @@ private:
         QCollator collator = textCollator(m_collation);
         // The collator sets itself up on first use: once here, before two threads share it.
         collator.compare(QString(), QString());
-        std::vector<qsizetype> sorted;
+        EntryOrder sorted;
         std::vector<std::uint8_t> sortedSame;
         const auto pendingRow = [&](qsizetype i) { return m_pending[size_t(i)].row; };
         const auto pendingTexts = [&](qsizetype begin, qsizetype end, const auto &visit) {
@@ -448,7 +448,7 @@ private:
             orderPendingByCollator(collator, sorted, sortedSame);
 
         const qsizetype keyed = qsizetype(m_items.size());
-        std::vector<qsizetype> items;
+        EntryOrder items;
         std::vector<std::uint8_t> same;
         items.reserve(size_t(keyed) + m_pending.size());
         same.reserve(items.capacity());
@@ -524,10 +524,10 @@ private:
     std::vector<RoundRecords> m_startRecords[2]; // of each half, of each start, until placed
     // Of each start, its texts in their order and whether each equals the one before,
     // until placed.
-    std::vector<std::vector<qsizetype>> m_startItems;
+    std::vector<BigVector<qsizetype>> m_startItems;
     std::vector<std::vector<std::uint8_t>> m_startSame;
     std::vector<std::uint8_t> m_startUnsure; // of each start
-    std::vector<qsizetype> m_items;
+    EntryOrder m_items;
     std::vector<std::uint8_t> m_same;
     RunMarks m_marks;
     BigVector<PendingEntry> m_pending;

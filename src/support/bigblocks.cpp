@@ -2,6 +2,11 @@
 #include "twothreads.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -27,6 +32,118 @@ void adviseWholePages(const void *begin, const void *end, int advice) {
 
 } // namespace
 #endif
+
+namespace {
+
+size_t wholePages(size_t bytes) {
+#ifdef Q_OS_LINUX
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+#else
+    constexpr size_t page = 4096;
+#endif
+    return (bytes + page - 1) & ~(page - 1);
+}
+
+// The blocks given back and not yet let go, whole pages each.
+struct KeptBlocks {
+    std::mutex lock;
+    std::vector<std::pair<char *, size_t>> blocks;
+    size_t held = 0;
+    int keepers = 0; // KeepingBlocks alive
+};
+
+KeptBlocks &keptBlocks() {
+    static KeptBlocks kept;
+    return kept;
+}
+
+// What is kept at most: about the new references of a table of ten million entries.
+constexpr size_t keptMaximum = size_t(128) << 20;
+
+} // namespace
+
+void *takeBlock(size_t bytes) {
+    const size_t size = wholePages(bytes);
+#ifdef Q_OS_LINUX
+    void *const fresh =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (fresh == MAP_FAILED)
+        throw std::bad_alloc();
+    char *const block = static_cast<char *>(fresh);
+    KeptBlocks &kept = keptBlocks();
+    const std::lock_guard<std::mutex> held(kept.lock);
+    // The kept pages move in over the fresh ones, as they are: a move of the page
+    // table's entries, no copy.
+    for (size_t at = 0; at < size && !kept.blocks.empty();) {
+        auto &[from, length] = kept.blocks.back();
+        const size_t moved = std::min(length, size - at);
+        if (mremap(from, moved, moved, MREMAP_MAYMOVE | MREMAP_FIXED, block + at) == MAP_FAILED)
+            break;
+        at += moved;
+        kept.held -= moved;
+        if (moved == length)
+            kept.blocks.pop_back();
+        else {
+            from += moved;
+            length -= moved;
+        }
+    }
+    return block;
+#else
+    return ::operator new(size);
+#endif
+}
+
+void giveBlock(void *block, size_t bytes) {
+    const size_t size = wholePages(bytes);
+#ifdef Q_OS_LINUX
+    {
+        KeptBlocks &kept = keptBlocks();
+        const std::lock_guard<std::mutex> held(kept.lock);
+        if (kept.keepers > 0 && kept.held + size <= keptMaximum) {
+            kept.blocks.emplace_back(static_cast<char *>(block), size);
+            kept.held += size;
+            return;
+        }
+    }
+    munmap(block, size);
+#else
+    Q_UNUSED(size);
+    ::operator delete(block);
+#endif
+}
+
+KeepingBlocks::KeepingBlocks() {
+    KeptBlocks &kept = keptBlocks();
+    const std::lock_guard<std::mutex> held(kept.lock);
+    ++kept.keepers;
+}
+
+KeepingBlocks::~KeepingBlocks() {
+    KeptBlocks &kept = keptBlocks();
+    std::vector<std::pair<char *, size_t>> blocks;
+    {
+        const std::lock_guard<std::mutex> held(kept.lock);
+        if (--kept.keepers > 0)
+            return;
+        blocks.swap(kept.blocks);
+        kept.held = 0;
+    }
+#ifdef Q_OS_LINUX
+    const auto letGo = [](const std::vector<std::pair<char *, size_t>> &all) {
+        for (const auto &[block, size] : all)
+            munmap(block, size);
+    };
+    if (blocks.empty())
+        return;
+    const auto all = std::make_shared<std::vector<std::pair<char *, size_t>>>(std::move(blocks));
+    try {
+        std::thread([letGo, all] { letGo(*all); }).detach();
+    } catch (const std::system_error &) {
+        letGo(*all);
+    }
+#endif
+}
 
 void returnFreedMemory() {
 #ifdef __GLIBC__

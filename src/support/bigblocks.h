@@ -20,33 +20,71 @@ void populateOnTwoThreads(void *begin, qsizetype size);
 // The block keeps small pages, as the arrays of millions of entries all do: on the
 // virtual machines measured, the first touch of a fresh huge page cost three to four
 // times what its small pages did, and little of a sort's memory is at hand warm.
-template <typename T> void freshZeros(std::vector<T> &v, size_t n) {
-    v = std::vector<T>();
+template <typename T, typename A> void freshZeros(std::vector<T, A> &v, size_t n) {
+    v = std::vector<T, A>();
     v.reserve(n);
     populateOnTwoThreads(v.data(), qsizetype(n * sizeof(T)));
     v.resize(n);
 }
 
-// An array of an element or more per entry.
-template <typename T> using BigVector = std::vector<T>;
+// Blocks of whole pages for the arrays of millions of entries. While a work that frees
+// hundreds of megabytes as it makes others runs (a sort), the blocks given back are kept
+// with their pages, up to a limit, and the next blocks taken are made of those pages
+// first: on the virtual machines measured, each first touch of a fresh page cost some
+// 2.6 microseconds, and giving pages back more.
+void *takeBlock(size_t bytes);
+void giveBlock(void *block, size_t bytes);
 
-// An allocator whose vector, as it grows, leaves its new elements unset: a buffer
-// written once then takes memory only where, and as, it is written.
-template <typename T> struct UnsetBlockAllocator {
+// Blocks given back are kept while one of these lives; when the last ends, those kept go
+// back to the system on a thread of their own.
+class KeepingBlocks {
+public:
+    KeepingBlocks();
+    ~KeepingBlocks();
+    KeepingBlocks(const KeepingBlocks &) = delete;
+    KeepingBlocks &operator=(const KeepingBlocks &) = delete;
+};
+// How large a block is taken and given this way; smaller ones are the heap's.
+inline constexpr size_t keptBlockMinimum = size_t(1) << 20;
+
+// An allocator of such blocks. With `unset`, a vector's new elements are left unset as
+// it grows: a buffer written once then takes memory only where, and as, it is written.
+template <typename T, bool unset> struct BlockAllocator {
     using value_type = T;
-    UnsetBlockAllocator() = default;
-    template <typename U> UnsetBlockAllocator(const UnsetBlockAllocator<U> &) {}
-    T *allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
-    void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
-    template <typename U> bool operator==(const UnsetBlockAllocator<U> &) const { return true; }
-    template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    BlockAllocator() = default;
+    template <typename U> BlockAllocator(const BlockAllocator<U, unset> &) {}
+    template <typename U> struct rebind { using other = BlockAllocator<U, unset>; };
+    T *allocate(std::size_t n) {
+        if (n * sizeof(T) >= keptBlockMinimum)
+            return static_cast<T *>(takeBlock(n * sizeof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T *p, std::size_t n) {
+        if (n * sizeof(T) >= keptBlockMinimum)
+            giveBlock(p, n * sizeof(T));
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U> bool operator==(const BlockAllocator<U, unset> &) const { return true; }
+    template <typename U> void construct(U *p) {
+        if constexpr (unset)
+            ::new (static_cast<void *>(p)) U;
+        else
+            ::new (static_cast<void *>(p)) U();
+    }
     template <typename U, typename... Args> void construct(U *p, Args &&...args) {
         ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
     }
 };
 
+// An array of an element or more per entry.
+template <typename T> using BigVector = std::vector<T, BlockAllocator<T, false>>;
+
 // An array of an element per entry, each written once, in any order, before it is read.
-template <typename T> using BigBuffer = std::vector<T, UnsetBlockAllocator<T>>;
+template <typename T> using BigBuffer = std::vector<T, BlockAllocator<T, true>>;
+
+// A table's entries in a new order: the old place of each.
+using EntryOrder = BigVector<qsizetype>;
 
 // Gives the system back what the allocator holds of freed memory: the scratch a sort's
 // threads leave in their heaps, some megabytes, would stay with the process while the

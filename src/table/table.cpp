@@ -342,14 +342,13 @@ void Table::addSubItem(qsizetype row, const QString &text) {
     setFields(row, all);
 }
 
-Table::Order Table::reorder(std::vector<qsizetype> order) {
+Table::Order Table::reorder(EntryOrder order) {
     Order other = ordered(std::move(order));
     swapOrder(other);
     return other;
 }
 
-Table::Order Table::ordered(std::vector<qsizetype> order, std::uint32_t *newPlace,
-                            const WorkStop &stop) const {
+Table::Order Table::ordered(EntryOrder order, std::uint32_t *newPlace, const WorkStop &stop) const {
     Order out;
     const qsizetype count = qsizetype(order.size());
     out.m_rows.resize(size_t(count));

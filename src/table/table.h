@@ -134,14 +134,14 @@ public:
     // `order` must be a permutation of 0 .. entryCount() - 1.
     // Returns the order the entries were in before.
     class Order;
-    Order reorder(std::vector<qsizetype> order);
+    Order reorder(EntryOrder order);
     // The references in that new order, leaving the table as it is: made on a worker
     // thread, so that putting the order in (swapOrder) costs the window nothing.
     // The order is used up as it is read, its memory given back on the way, so that
     // it and the new references are never held whole at once. With `newPlace`, also
     // writes there each old entry's new place (old entry e goes to newPlace[e]).
     // Throws WorkStopped once `stop` asks.
-    Order ordered(std::vector<qsizetype> order, std::uint32_t *newPlace = nullptr,
+    Order ordered(EntryOrder order, std::uint32_t *newPlace = nullptr,
                   const WorkStop &stop = {}) const;
     // Exchanges the entries' order for `order`, taken from this table with the same
     // entries: nothing is copied.

@@ -473,7 +473,7 @@ void TableModel::swapEntries(Table::Entries &entries) {
     Q_EMIT tableChanged();
 }
 
-TableModel::PreparedOrder TableModel::prepareOrder(const Table &table, std::vector<qsizetype> order,
+TableModel::PreparedOrder TableModel::prepareOrder(const Table &table, EntryOrder order,
                                                    const WorkStop &stop) {
     PreparedOrder prepared;
     Q_ASSERT(order.size() <= std::numeric_limits<std::uint32_t>::max());
@@ -482,7 +482,7 @@ TableModel::PreparedOrder TableModel::prepareOrder(const Table &table, std::vect
     return prepared;
 }
 
-Table::Order TableModel::reorder(const std::vector<qsizetype> &order) {
+Table::Order TableModel::reorder(const EntryOrder &order) {
     PreparedOrder prepared = prepareOrder(m_table, order);
     return reorder(prepared);
 }

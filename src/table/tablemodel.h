@@ -90,13 +90,13 @@ public:
     };
     // `order`: entry i becomes old entry order[i], a permutation of the entries; used
     // up on the way. Throws WorkStopped once `stop` asks.
-    static PreparedOrder prepareOrder(const Table &table, std::vector<qsizetype> order,
+    static PreparedOrder prepareOrder(const Table &table, EntryOrder order,
                                       const WorkStop &stop = {});
 
     // Puts the entries in a new order as one layout change; selections follow their
     // entries. Returns the order before.
     Table::Order reorder(PreparedOrder &prepared);
-    Table::Order reorder(const std::vector<qsizetype> &order);
+    Table::Order reorder(const EntryOrder &order);
     // Exchanges the entries' order for one the table had before, as one reset.
     void swapOrder(Table::Order &order);
 

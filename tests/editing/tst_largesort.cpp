@@ -43,8 +43,8 @@ void fillNumbered(EditingFixture &f, qsizetype entries) {
 }
 
 // The entries' first positions, as they now stand.
-std::vector<qsizetype> places(const Table &table) {
-    std::vector<qsizetype> out;
+EntryOrder places(const Table &table) {
+    EntryOrder out;
     for (qsizetype row = 0; row < table.entryCount(); ++row)
         out.push_back(table.rawField(row, 1).toLongLong());
     return out;
@@ -61,7 +61,7 @@ private Q_SLOTS:
     void largeTableSortsWhileTheWindowRuns() {
         EditingFixture f;
         fillNumbered(f, 250000);
-        const std::vector<qsizetype> ascending = sortPermutation(f.table(), 0, false);
+        const EntryOrder ascending = sortPermutation(f.table(), 0, false);
         QSignalSpy layouts(&f.model, &QAbstractItemModel::layoutChanged);
         QSignalSpy resets(&f.model, &QAbstractItemModel::modelReset);
         EditCommands commands(f.context);
@@ -83,10 +83,10 @@ private Q_SLOTS:
         QVERIFY(f.view.findChildren<QProgressDialog *>().isEmpty());
 
         // The next click sorts the other way round; equal names keep their order.
-        const std::vector<qsizetype> descending = sortPermutation(f.table(), 0, true);
+        const EntryOrder descending = sortPermutation(f.table(), 0, true);
         commands.columnClicked(0);
         QCOMPARE(f.view.sortOrder(), Qt::DescendingOrder);
-        std::vector<qsizetype> expected;
+        EntryOrder expected;
         for (qsizetype at : descending)
             expected.push_back(ascending[size_t(at)]);
         QCOMPARE(places(f.table()), expected);
@@ -98,8 +98,8 @@ private Q_SLOTS:
     void cancelledSortLeavesTheTable() {
         EditingFixture f;
         fillNumbered(f, 250000);
-        const std::vector<qsizetype> before = places(f.table());
-        const std::vector<qsizetype> order = sortPermutation(f.table(), 0, false);
+        const EntryOrder before = places(f.table());
+        const EntryOrder order = sortPermutation(f.table(), 0, false);
         EditCommands commands(f.context);
         QString label;
         QTimer::singleShot(0, &f.view, [&] {
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(!f.view.sorted());
 
         commands.columnClicked(0); // sorts ascending, as the first click does
-        std::vector<qsizetype> ascending;
+        EntryOrder ascending;
         for (qsizetype at : order)
             ascending.push_back(before[size_t(at)]);
         QCOMPARE(places(f.table()), ascending);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         };
         const std::vector<qsizetype> before = selected();
         QCOMPARE(before.size(), size_t(last - first + 1) * 2);
-        const std::vector<qsizetype> order = sortPermutation(f.table(), 0, false);
+        const EntryOrder order = sortPermutation(f.table(), 0, false);
 
         EditCommands(f.context).columnClicked(0);
         QVERIFY(order[size_t(currentRow)] != currentRow);
@@ -168,7 +168,7 @@ private Q_SLOTS:
     void smallTableSortsWithinTheClick() {
         EditingFixture f;
         fillNumbered(f, 1000);
-        const std::vector<qsizetype> ascending = sortPermutation(f.table(), 0, false);
+        const EntryOrder ascending = sortPermutation(f.table(), 0, false);
         bool ran = false;
         QTimer::singleShot(0, &f.view, [&] { ran = true; });
         EditCommands(f.context).columnClicked(0);

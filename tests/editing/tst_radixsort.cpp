@@ -75,7 +75,7 @@ void checkSorted(std::vector<Record> &records, const KeyOf &keyOf = {}, bool fro
         const std::vector<Record> first(records.begin(), records.begin() + qsizetype(split));
         const std::vector<Record> second(records.begin() + qsizetype(split), records.end());
         std::vector<Record> sorted(records.size());
-        std::vector<Record> spare;
+        BigVector<Record> spare;
         radixSortInto(std::array{&first, &second}, sorted.data(), keyOf, nullptr, spare);
         QVERIFY(sameOrder(sorted));
     }

@@ -184,7 +184,8 @@ using Reference = std::vector<qsizetype> (*)(const Table &, int, bool);
 // The sort of `column` in both directions against the plain one.
 void compareBothWays(const Table &table, int column, Reference reference) {
     for (bool descending : {false, true}) {
-        const std::vector<qsizetype> got = sortPermutation(table, column, descending);
+        const EntryOrder sorted = sortPermutation(table, column, descending);
+        const std::vector<qsizetype> got(sorted.begin(), sorted.end());
         const std::vector<qsizetype> want = reference(table, column, descending);
         QVERIFY2(got == want, firstDifference(table, column, got, want).constData());
     }
@@ -446,7 +447,7 @@ private Q_SLOTS:
                                ? QString::number(value)
                                : QDate(2000, 1, 1).addDays(value).toString(u"M/d/yyyy"_s));
         }
-        std::vector<qsizetype> order(size_t(table.entryCount()));
+        EntryOrder order(size_t(table.entryCount()));
         if (strided) {
             constexpr qsizetype strides = 1000;
             size_t at = 0;

@@ -270,8 +270,8 @@ private Q_SLOTS:
             table.addEntry(fields);
         QCOMPARE(sortedKeys(table, 0, true), (QStringList{u"b"_s, u"b"_s, u"a"_s, u"A"_s}));
         QCOMPARE(sortedKeys(table, 1, false).size(), 4);
-        const std::vector<qsizetype> order = sortPermutation(table, 0, true);
-        QCOMPARE(order, (std::vector<qsizetype>{1, 3, 0, 2}));
+        const EntryOrder order = sortPermutation(table, 0, true);
+        QCOMPARE(order, (EntryOrder{1, 3, 0, 2}));
     }
 
     void missingTextCountsAsEmpty() {
@@ -281,9 +281,9 @@ private Q_SLOTS:
         table.addEntry(QStringList{u"Ann"_s, u"Oslo"_s});
         table.addEntry(QStringList{u"Bob"_s}); // holds no city
         table.addEntry(QStringList{u"Cy"_s, u"Bern"_s});
-        QCOMPARE(sortPermutation(table, 1, false), (std::vector<qsizetype>{1, 2, 0}));
+        QCOMPARE(sortPermutation(table, 1, false), (EntryOrder{1, 2, 0}));
         table.setColumnType(1, ColumnType::Number);
-        QCOMPARE(sortPermutation(table, 1, false), (std::vector<qsizetype>{0, 1, 2}));
+        QCOMPARE(sortPermutation(table, 1, false), (EntryOrder{0, 1, 2}));
     }
 
     void tinyTablesOfEveryType_data() {
@@ -295,9 +295,8 @@ private Q_SLOTS:
     void tinyTablesOfEveryType() {
         QFETCH(ColumnType, type);
         for (bool descending : {false, true}) {
-            QCOMPARE(sortPermutation(tableOf({}, type), 0, descending), std::vector<qsizetype>{});
-            QCOMPARE(sortPermutation(tableOf({u"x"_s}, type), 0, descending),
-                     std::vector<qsizetype>{0});
+            QCOMPARE(sortPermutation(tableOf({}, type), 0, descending), EntryOrder{});
+            QCOMPARE(sortPermutation(tableOf({u"x"_s}, type), 0, descending), EntryOrder{0});
         }
     }
 
@@ -345,8 +344,8 @@ private Q_SLOTS:
 
     void columnOutsideTheTableKeepsTheOrder() {
         const Table table = tableOf({u"b"_s, u"a"_s});
-        QCOMPARE(sortPermutation(table, 3, false), (std::vector<qsizetype>{0, 1}));
-        QCOMPARE(sortPermutation(Table(), 0, false), std::vector<qsizetype>{});
+        QCOMPARE(sortPermutation(table, 3, false), (EntryOrder{0, 1}));
+        QCOMPARE(sortPermutation(Table(), 0, false), EntryOrder{});
     }
 };
 

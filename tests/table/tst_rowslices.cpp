@@ -129,7 +129,7 @@ void TestRowSlices::changeShowsWaitingRowsFirst() {
         QCOMPARE(model.index(8, 0).data().toString(), textOf(9));
         break;
     case sortAll: {
-        std::vector<qsizetype> reversed(10);
+        EntryOrder reversed(10);
         std::iota(reversed.rbegin(), reversed.rend(), qsizetype(0));
         model.reorder(reversed);
         // The selection's entry moved to a row that was still waiting.

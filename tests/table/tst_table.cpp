@@ -8,6 +8,7 @@
 #include <numeric>
 
 using namespace Qt::StringLiterals;
+using velmora::EntryOrder;
 using velmora::Table;
 using velmora::TableModel;
 
@@ -164,7 +165,8 @@ void TestTable::preparedOrderKnowsNewPlaces() {
     Table t;
     for (size_t i = 0; i < order.size(); ++i)
         t.addEntry(QString::number(i));
-    TableModel::PreparedOrder prepared = TableModel::prepareOrder(t, order);
+    TableModel::PreparedOrder prepared =
+        TableModel::prepareOrder(t, EntryOrder(order.begin(), order.end()));
     QCOMPARE(prepared.newPlace.size(), order.size());
     for (size_t i = 0; i < order.size(); ++i)
         QCOMPARE(qsizetype(prepared.newPlace[size_t(order[i])]), qsizetype(i));
@@ -213,7 +215,7 @@ void TestTable::visitByPlaceSeesEachEntryOnce() {
         at += length + 1;
     }
     if (shuffled) {
-        std::vector<qsizetype> order(static_cast<size_t>(count));
+        EntryOrder order(static_cast<size_t>(count));
         std::iota(order.begin(), order.end(), qsizetype(0));
         QRandomGenerator random(11);
         std::shuffle(order.begin(), order.end(), random);

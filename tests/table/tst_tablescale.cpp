@@ -14,6 +14,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using velmora::EntryOrder;
 using velmora::Table;
 using velmora::TextEncoding;
 namespace tablefile = velmora::tablefile;
@@ -176,7 +177,7 @@ void TestTableScale::roundTripAfterReorderAndEdit() {
     };
     // A reorder that sends every entry somewhere else, then two edits, one of them
     // on an entry that came from the far half of the file.
-    std::vector<qsizetype> order(static_cast<size_t>(scaleEntries));
+    EntryOrder order(static_cast<size_t>(scaleEntries));
     for (qsizetype i = 0; i < scaleEntries; ++i)
         order[size_t(i)] = (i * 7919 + 13) % scaleEntries;
     table.reorder(order);
@@ -262,7 +263,7 @@ void TestTableScale::piecesByPlaceKeepEntryOrder() {
             fields << u"na\u00efve"_s << QString::number(i % 97);
         table.addEntry(fields);
     }
-    std::vector<qsizetype> order(static_cast<size_t>(entries));
+    EntryOrder order(static_cast<size_t>(entries));
     for (qsizetype i = 0; i < entries; ++i)
         order[size_t(i)] = (i * 7919 + 13) % entries;
     table.reorder(order);

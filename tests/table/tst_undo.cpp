@@ -255,7 +255,7 @@ void TestUndo::sortKeepsTheFilteredEntries() {
     const QString followedText = followed.data().toString();
     const QByteArray before = state(model);
     // Entry i becomes old entry 7i mod 150: every entry moves, none in the same order.
-    std::vector<qsizetype> order(static_cast<size_t>(count));
+    EntryOrder order(static_cast<size_t>(count));
     std::vector<qsizetype> newPlace(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
         order[size_t(i)] = i * 7 % count;

@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-SortCommand::SortCommand(TableModel &model, const std::vector<qsizetype> &order)
+SortCommand::SortCommand(TableModel &model, const EntryOrder &order)
     : SortCommand(model, TableModel::prepareOrder(model.table(), order)) {}
 
 SortCommand::SortCommand(TableModel &model, TableModel::PreparedOrder order)

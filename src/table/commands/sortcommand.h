@@ -13,7 +13,7 @@ namespace velmora {
 class SortCommand : public TableCommand {
 public:
     // `order`: entry i becomes the entry at order[i] before the sort.
-    SortCommand(TableModel &model, const std::vector<qsizetype> &order);
+    SortCommand(TableModel &model, const EntryOrder &order);
     // The same order, prepared off the window's thread (TableModel::prepareOrder).
     SortCommand(TableModel &model, TableModel::PreparedOrder order);
 
