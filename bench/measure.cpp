@@ -102,6 +102,15 @@ double timeSort(Table &table, int column) {
     return secondsOf([&] { sortBy(table, column); });
 }
 
+// A sort before the timed step, then the pause of a person's next click: on the virtual
+// machines measured, memory a process has just freed is quick to touch again for a
+// moment, and a step timed right after a sort ran on what that sort gave back.
+void sortBeforeTheStep(Table &table, int column) {
+    sortBy(table, column);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    resetPeakResident();
+}
+
 // Makes a step, then times its undo and its redo, each up to the end of the repaint
 // of the shown table; the slower counts.
 double timeUndoRedo(TableModel &model, TableCommand *step) {
@@ -422,19 +431,17 @@ Measurement measure(Work work, const QString &tableFile) {
     case Work::SortInteger:
     case Work::SortTwice:
         if (work == Work::SortTwice) {
-            // Untimed: the first sort leaves the entries' bytes out of their order.
-            timeSort(table, 0);
-            resetPeakResident();
+            // The first sort leaves the entries' bytes out of their order.
+            sortBeforeTheStep(table, 0);
         }
         table.setColumnType(sortKindsIntegerColumn, ColumnType::Number);
         m.seconds = timeSort(table, sortKindsIntegerColumn);
         break;
     case Work::SortTwiceText: {
-        // Untimed: the sort by the dates leaves the texts out of their order.
+        // The sort by the dates leaves the texts out of their order.
         const int dayColumn = sortKindColumn(Work::SortDay);
         table.setColumnType(dayColumn, ColumnType::Date);
-        timeSort(table, dayColumn);
-        resetPeakResident();
+        sortBeforeTheStep(table, dayColumn);
         m.seconds = timeSort(table, 0);
         break;
     }
@@ -464,9 +471,8 @@ Measurement measure(Work work, const QString &tableFile) {
     case Work::SaveSorted:
     case Work::CsvSave: {
         if (work == Work::SaveSorted) {
-            // Untimed: the sort leaves the entries' bytes out of their order.
-            timeSort(table, 0);
-            resetPeakResident();
+            // The sort leaves the entries' bytes out of their order.
+            sortBeforeTheStep(table, 0);
         }
         const QString copy = file + u".saved"_s;
         timer.restart();

@@ -4,6 +4,7 @@
 #include "tablefile.h"
 #include "tablefileparts.h"
 
+#include "support/bigblocks.h"
 #include "support/bytescan.h"
 #include "support/fieldbytes.h"
 #include "support/twothreads.h"
@@ -215,6 +216,8 @@ void fillPiece(const Table &table, qsizetype first, qsizetype last, const LineFo
 template <typename Written>
 bool writeEntries(const Table &table, const LineFormat &format, const PieceSizes &sizes,
                   QIODevice &device, Written &&written) {
+    // Each piece made by place takes and frees the blocks of its lines' places.
+    const KeepingBlocks keeping;
     const PieceCuts cuts = cutPieces(table, format, sizes);
     const std::vector<qsizetype> &starts = cuts.starts;
     const qsizetype pieces = qsizetype(starts.size()) - 1;
