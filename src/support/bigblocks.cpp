@@ -44,12 +44,27 @@ size_t wholePages(size_t bytes) {
     return (bytes + page - 1) & ~(page - 1);
 }
 
-// The blocks given back and not yet let go, whole pages each.
+using Blocks = std::vector<std::pair<char *, size_t>>; // whole pages each
+
+// The blocks given back and not yet let go.
 struct KeptBlocks {
     std::mutex lock;
-    std::vector<std::pair<char *, size_t>> blocks;
+    Blocks blocks;
     size_t held = 0;
     int keepers = 0; // KeepingBlocks alive
+};
+
+// Blocks that go back to the system when this ends, wherever that is.
+struct BlocksToLetGo {
+    Blocks blocks;
+    explicit BlocksToLetGo(Blocks &&all) : blocks(std::move(all)) {}
+    BlocksToLetGo(BlocksToLetGo &&) = default;
+    ~BlocksToLetGo() {
+#ifdef Q_OS_LINUX
+        for (const auto &[block, size] : blocks)
+            munmap(block, size);
+#endif
+    }
 };
 
 KeptBlocks &keptBlocks() {
@@ -101,9 +116,12 @@ void giveBlock(void *block, size_t bytes) {
         KeptBlocks &kept = keptBlocks();
         const std::lock_guard<std::mutex> held(kept.lock);
         if (kept.keepers > 0 && kept.held + size <= keptMaximum) {
-            kept.blocks.emplace_back(static_cast<char *>(block), size);
-            kept.held += size;
-            return;
+            try {
+                kept.blocks.emplace_back(static_cast<char *>(block), size);
+                kept.held += size;
+                return;
+            } catch (const std::bad_alloc &) {
+            }
         }
     }
     munmap(block, size);
@@ -121,7 +139,7 @@ KeepingBlocks::KeepingBlocks() {
 
 KeepingBlocks::~KeepingBlocks() {
     KeptBlocks &kept = keptBlocks();
-    std::vector<std::pair<char *, size_t>> blocks;
+    Blocks blocks;
     {
         const std::lock_guard<std::mutex> held(kept.lock);
         if (--kept.keepers > 0)
@@ -129,20 +147,8 @@ KeepingBlocks::~KeepingBlocks() {
         blocks.swap(kept.blocks);
         kept.held = 0;
     }
-#ifdef Q_OS_LINUX
-    const auto letGo = [](const std::vector<std::pair<char *, size_t>> &all) {
-        for (const auto &[block, size] : all)
-            munmap(block, size);
-    };
-    if (blocks.empty())
-        return;
-    const auto all = std::make_shared<std::vector<std::pair<char *, size_t>>>(std::move(blocks));
-    try {
-        std::thread([letGo, all] { letGo(*all); }).detach();
-    } catch (const std::system_error &) {
-        letGo(*all);
-    }
-#endif
+    if (!blocks.empty())
+        freeElsewhere(BlocksToLetGo(std::move(blocks)));
 }
 
 void returnFreedMemory() {
