@@ -176,7 +176,7 @@ public:
     // entries in their order to `items`, whether each equals the one before to `same`.
     // Only the texts of the runs these keys leave open are read.
     void resolveBlock(std::initializer_list<RoundRecords *> parts, qsizetype cut, bool keyed,
-                      qsizetype *items, std::uint8_t *same) {
+                      BigVector<qsizetype> &items, std::uint8_t *same) {
         qsizetype count = 0;
         for (const RoundRecords *part : parts)
             count += qsizetype(part->size());
@@ -206,8 +206,10 @@ public:
         else
             orderRound(0, 1, m_slots.data(), same, count, false);
         m_skip -= cut;
+        // Made once the parts are gone: of their pages where those are kept.
+        items.resize(size_t(count));
         for (qsizetype k = 0; k < count; ++k)
-            items[k] = m_slots[size_t(k)].item;
+            items[size_t(k)] = m_slots[size_t(k)].item;
     }
 
 private:

@@ -199,10 +199,9 @@ private:
                     const size_t n = first.size() + second.size();
                     if (n == 0)
                         continue;
-                    items[size_t(s)].resize(n);
                     same[size_t(s)].resize(n);
                     resolver->resolveBlock({&first, &second}, m_starts.cut(s),
-                                           !m_startUnsure[size_t(s)], items[size_t(s)].data(),
+                                           !m_startUnsure[size_t(s)], items[size_t(s)],
                                            same[size_t(s)].data());
                 }
             } catch (const WorkStopped &) {
