@@ -2,11 +2,8 @@
 #include "twothreads.h"
 
 #include <algorithm>
-#include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -18,29 +15,30 @@
 
 namespace velmora {
 
-#ifdef Q_OS_LINUX
 namespace {
 
-// The whole pages within [begin, end): the only ones advice can apply to.
-void adviseWholePages(const void *begin, const void *end, int advice) {
-    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr first = (quintptr(begin) + page - 1) & ~(page - 1);
-    const quintptr last = quintptr(end) & ~(page - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, advice);
-}
-
-} // namespace
-#endif
-
-namespace {
-
-size_t wholePages(size_t bytes) {
+size_t pageBytes() {
 #ifdef Q_OS_LINUX
     static const size_t page = size_t(sysconf(_SC_PAGESIZE));
 #else
     constexpr size_t page = 4096;
 #endif
+    return page;
+}
+
+#ifdef Q_OS_LINUX
+// The whole pages within [begin, end): the only ones advice can apply to.
+void adviseWholePages(const void *begin, const void *end, int advice) {
+    const quintptr page = quintptr(pageBytes());
+    const quintptr first = (quintptr(begin) + page - 1) & ~(page - 1);
+    const quintptr last = quintptr(end) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, advice);
+}
+#endif
+
+size_t wholePages(size_t bytes) {
+    const size_t page = pageBytes();
     return (bytes + page - 1) & ~(page - 1);
 }
 
