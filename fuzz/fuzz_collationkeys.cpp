@@ -2,6 +2,8 @@
 // locales (chosen by the first byte): the byte keys a sort radix-sorts must order them
 // as the collator compares them, and end with their only zero byte. Texts come from
 // files, so they may be any bytes; the collator sees them as the table converts them.
+// The primary weights of the first text read 64 bytes at a time, where the processor
+// can, must be those read a character at a time.
 #include "sorting/collationkeys.h"
 #include "sorting/collationweights.h"
 #include "table/textencoding.h"
@@ -27,10 +29,11 @@ constexpr std::array<const char *, 5> localeNames = {"en_US", "cs_CZ", "th_TH", 
 struct Locale {
     explicit Locale(const char *name)
         : collation(QString::fromLatin1(name)), keys(collation),
-          collator(velmora::textCollator(collation)) {}
+          collator(velmora::textCollator(collation)), weights(collator) {}
     QLocale collation;
     velmora::CollationKeys keys;
     QCollator collator;
+    velmora::CollationWeights weights;
 };
 
 Locale &localeAt(size_t index) {
@@ -79,6 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         velmora::textencoding::fromUtf8Text(first), velmora::textencoding::fromUtf8Text(second)));
     if (byKeys != byCollator)
         fail("the keys order two texts otherwise than the collator");
+
+    if (velmora::widereading::available()) {
+        for (const int firstUnit : {0, 16}) {
+            std::array<std::uint8_t, 32 + 64> narrow{};
+            std::array<std::uint8_t, 32 + 64> wide{};
+            const bool narrowKnown = velmora::WeightedChars(first, locale.weights)
+                                         .primariesOfLong(firstUnit, 32, narrow.data(), false);
+            const bool wideKnown = velmora::WeightedChars(first, locale.weights)
+                                       .primariesOfLong(firstUnit, 32, wide.data(), true);
+            if (narrowKnown != wideKnown ||
+                (narrowKnown && std::memcmp(narrow.data(), wide.data(), 32) != 0))
+                fail("weights read 64 bytes at a time differ from those read one by one");
+        }
+    }
 
     // The start of a key is the key's own start.
     std::vector<std::uint8_t> start;

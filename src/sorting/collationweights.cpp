@@ -528,6 +528,11 @@ CollationWeights::CollationWeights(const QCollator &collator) {
         if (w.count == 1 && w.units[0].secondary == 1 && !w.endsPair)
             m_plainAscii[ch] = w.units[0].primary;
     }
+    for (size_t ch = 0; ch < m_plainPrimaries.size(); ++ch) {
+        const CharWeights &w = m_latin1[ch];
+        if (w.count == 1 && !w.endsPair)
+            m_plainPrimaries[ch] = w.units[0].primary;
+    }
     const auto fixed = [](const CharWeights &w) {
         std::uint32_t primaries = w.count == 0 ? 0 : w.count | (w.endsPair ? fixedEndsPair : 0);
         for (int i = 0; i < w.count; ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widereading.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QtEndian>
@@ -9,6 +11,7 @@
 #include <bit>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace velmora {
@@ -60,6 +63,9 @@ public:
     // The primary weight of a byte that is an ASCII character of one plain unit, which
     // never ends a pair; 0 for any other byte.
     std::uint8_t plainAscii(unsigned char byte) const { return m_plainAscii[byte]; }
+    // The primary weight of each character of one unit that never ends a pair, by code
+    // point, ASCII then U+0080 to U+00FF; 0 for any other (see widereading).
+    const std::uint8_t *plainPrimaries() const { return m_plainPrimaries.data(); }
     const CharWeights &unknown() const { return m_unknown; }
     // The primary weights of a known character, the first in the second lowest byte
     // and so on, with their count in the lowest, and fixedEndsPair there where some
@@ -93,6 +99,7 @@ private:
 
     std::array<CharWeights, 256> m_latin1{};
     std::array<std::uint8_t, 256> m_plainAscii{};
+    std::array<std::uint8_t, 256> m_plainPrimaries{};
     // fixedPrimaries of the characters of up to two UTF-8 bytes, and of those from
     // punctuationStart on.
     std::array<std::uint32_t, 0x800> m_fixedBelow{};
@@ -132,12 +139,13 @@ public:
     }
 
     // Writes the primary weights of units [first, first + count) of a text that is likely
-    // to go on beyond them to out[0, count), with room for eight more, and returns true
+    // to go on beyond them to out[0, count), with room for 64 more, and returns true
     // where it does: where every character up to the first one past them is known and
     // makes no pair with the one before. Each of those units' keys then leaves the
     // order open whatever the accents, so this reading looks at no accents. False
-    // otherwise.
-    bool primariesOfLong(int first, int count, std::uint8_t *out) {
+    // otherwise. `wide`: 64 bytes at a time (widereading), where available.
+    bool primariesOfLong(int first, int count, std::uint8_t *out,
+                         bool wide = widereading::available()) {
         // The reading's place in a local: a store to `out` might change a member.
         const unsigned char *p = m_p;
         const auto nextFixed = [&] {
@@ -159,15 +167,33 @@ public:
         int lastStart = 0; // where the units of the last character start
         bool known = true;
         while (units < last) {
-            std::uint64_t plain = 0;
-            if (const int taken = plainAt(p, m_end, m_weights, 8, plain); taken > 0) {
+            int bytes = 0;
+            int taken = 0;
+            bool whole = false; // the reading stopped at its own end, not at a character
+            if (wide) {
+                std::array<std::uint8_t, 64> before; // where units before `first` are read
+                const bool direct = units >= first;
+                const widereading::Run run(
+                    widereading::plainPrimaries(p, m_end - p, m_weights.plainPrimaries(),
+                                                direct ? out + (units - first) : before.data()));
+                if (!direct && units + run.units > first)
+                    std::memcpy(out, before.data() + (first - units),
+                                size_t(units + run.units - first));
+                bytes = run.bytes;
+                taken = run.units;
+                whole = run.whole;
+            } else {
+                std::uint64_t plain = 0;
+                bytes = taken = plainAt(p, m_end, m_weights, 8, plain);
                 put(units, plain);
-                p += taken;
+                whole = taken == 8;
+            }
+            if (bytes > 0) {
+                p += bytes;
                 units += taken;
                 lastStart = units - 1;
-                // Fewer than eight: the text ends, or a character that is not plain
-                // follows.
-                if (taken == 8 || units >= last)
+                // The text ends, or a character that is not plain follows.
+                if (whole || units >= last)
                     continue;
             }
             const std::uint32_t fixed = p < m_end ? nextFixed() : 0;

@@ -261,7 +261,7 @@ Q_ALWAYS_INLINE bool longTextWords(QByteArrayView bytes, const CollationWeights 
     constexpr int end = Windows * keyUnits; // past the units the windows hold
     if (bytes.size() < first + end + end / 2)
         return false;
-    std::array<std::uint8_t, end + 8> primaries;
+    std::array<std::uint8_t, end + 64> primaries;
     if (!WeightedChars(bytes, weights).primariesOfLong(first, end, primaries.data()))
         return false;
     for (size_t w = 0; w < words.size(); ++w)

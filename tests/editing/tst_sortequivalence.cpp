@@ -809,6 +809,59 @@ private Q_SLOTS:
         }
     }
 
+    // Read 64 bytes at a time, a text gives the primary weights it gives read eight ASCII
+    // bytes or one character at a time: texts of every kind of piece from several first
+    // units, with bytes that are no UTF-8 put in anywhere and letters of two bytes across
+    // the 64 bytes' end.
+    void wideReadingEqualsNarrow_data() { keysOfTwoRoundsEqualEachKey_data(); }
+    void wideReadingEqualsNarrow() {
+        if (!widereading::available())
+            QSKIP("this processor does not read 64 bytes at a time");
+        QFETCH(QString, locale);
+        const CollationWeights weights(textCollator(QLocale(locale)));
+        const QByteArray damage[] = {"\xC3"_ba,
+                                     "\xC2"_ba,
+                                     "\x80"_ba,
+                                     "\xC3\xC3"_ba,
+                                     "\xC3"
+                                     "A"_ba,
+                                     "\xFF"_ba,
+                                     "\xE2\x82"_ba,
+                                     "\xC3\xA9\xA9"_ba};
+        QRandomGenerator random(29);
+        int known = 0;
+        int unknown = 0;
+        for (int i = 0; i < 20000; ++i) {
+            QString text;
+            for (const int length = 30 + int(random.bounded(120)); text.size() < length;)
+                text += randomText(random);
+            QByteArray bytes = text.toUtf8();
+            if (random.bounded(3) == 0)
+                bytes.insert(random.bounded(bytes.size() + 1),
+                             damage[random.bounded(int(std::size(damage)))]);
+            if (random.bounded(4) == 0 && bytes.size() > 66)
+                bytes.replace(63, 2, "\xC3\xA9"_ba); // é, its first byte last of the 64
+            for (const int first : {0, textsortparts::keyUnits, 2 * textsortparts::keyUnits}) {
+                for (const int count : {textsortparts::keyUnits, 2 * textsortparts::keyUnits}) {
+                    std::array<std::uint8_t, 2 * textsortparts::keyUnits + 64> narrow{};
+                    std::array<std::uint8_t, 2 * textsortparts::keyUnits + 64> wide{};
+                    const bool narrowKnown =
+                        WeightedChars(bytes, weights)
+                            .primariesOfLong(first, count, narrow.data(), false);
+                    const bool wideKnown = WeightedChars(bytes, weights)
+                                               .primariesOfLong(first, count, wide.data(), true);
+                    QVERIFY2(narrowKnown == wideKnown &&
+                                 (!narrowKnown ||
+                                  std::equal(narrow.begin(), narrow.begin() + count, wide.begin())),
+                             bytes.toHex().constData());
+                    (narrowKnown ? known : unknown) += 1;
+                }
+            }
+        }
+        // The texts reach both answers, else the comparison would say little.
+        QVERIFY(known > 1000 && unknown > 1000);
+    }
+
     // The first keys found by a text's first bytes are those made for it: texts that
     // share starts and part after them, at, before or past byte 32, by a letter, an
     // accent, a pair of letters, a combining mark or characters of several bytes
