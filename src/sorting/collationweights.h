@@ -166,11 +166,14 @@ public:
         int units = 0;
         int lastStart = 0; // where the units of the last character start
         bool known = true;
+        bool ahead = true; // the wider reading goes on
         while (units < last) {
             int bytes = 0;
             int taken = 0;
             bool whole = false; // the reading stopped at its own end, not at a character
-            if (wide) {
+            // Not at or right after a character it does not know: between such characters
+            // the runs are short, and eight bytes are read quicker.
+            if (wide && ahead && p < m_end && (*p < 0x80 || (*p & 0xFE) == 0xC2)) {
                 std::array<std::uint8_t, 64> before; // where units before `first` are read
                 const bool direct = units >= first;
                 const widereading::Run run(
@@ -192,10 +195,14 @@ public:
                 p += bytes;
                 units += taken;
                 lastStart = units - 1;
-                // The text ends, or a character that is not plain follows.
-                if (whole || units >= last)
-                    continue;
             }
+            // Where a letter of U+0080 to U+00FF stopped eight bytes, the wider
+            // reading takes it.
+            ahead = whole || (wide && p < m_end && (*p & 0xFE) == 0xC2 && bytes > 0);
+            // Else the text ends, or a character that is not plain follows.
+            if (units >= last || (bytes > 0 && ahead))
+                continue;
+            ahead = false;
             const std::uint32_t fixed = p < m_end ? nextFixed() : 0;
             if (fixed == 0) {
                 known = false;
