@@ -173,7 +173,8 @@ public:
             bool whole = false; // the reading stopped at its own end, not at a character
             // Not at or right after a character it does not know: between such characters
             // the runs are short, and eight bytes are read quicker.
-            if (wide && ahead && p < m_end && (*p < 0x80 || (*p & 0xFE) == 0xC2)) {
+            const bool wideNow = wide && ahead && p < m_end && (*p < 0x80 || (*p & 0xFE) == 0xC2);
+            if (wideNow) {
                 std::array<std::uint8_t, 64> before; // where units before `first` are read
                 const bool direct = units >= first;
                 const widereading::Run run(
@@ -197,8 +198,8 @@ public:
                 lastStart = units - 1;
             }
             // Where a letter of U+0080 to U+00FF stopped eight bytes, the wider
-            // reading takes it.
-            ahead = whole || (wide && p < m_end && (*p & 0xFE) == 0xC2 && bytes > 0);
+            // reading takes it; one it stopped at itself goes the slow way.
+            ahead = whole || (wide && !wideNow && bytes > 0 && p < m_end && (*p & 0xFE) == 0xC2);
             // Else the text ends, or a character that is not plain follows.
             if (units >= last || (bytes > 0 && ahead))
                 continue;
