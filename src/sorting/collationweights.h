@@ -167,13 +167,15 @@ public:
         int lastStart = 0; // where the units of the last character start
         bool known = true;
         bool ahead = true; // the wider reading goes on
+        // A letter of U+0080 to U+00FF begins at p (its lead byte is 0xC2 or 0xC3).
+        const auto latinLetter = [&] { return p < m_end && (*p & 0xFE) == 0xC2; };
         while (units < last) {
             int bytes = 0;
             int taken = 0;
             bool whole = false; // the reading stopped at its own end, not at a character
             // Not at or right after a character it does not know: between such characters
             // the runs are short, and eight bytes are read quicker.
-            const bool wideNow = wide && ahead && p < m_end && (*p < 0x80 || (*p & 0xFE) == 0xC2);
+            const bool wideNow = wide && ahead && p < m_end && (*p < 0x80 || latinLetter());
             if (wideNow) {
                 std::array<std::uint8_t, 64> before; // where units before `first` are read
                 const bool direct = units >= first;
@@ -185,7 +187,7 @@ public:
                                 size_t(units + run.units - first));
                 bytes = run.bytes;
                 taken = run.units;
-                whole = run.whole;
+                whole = run.whole();
             } else {
                 std::uint64_t plain = 0;
                 bytes = taken = plainAt(p, m_end, m_weights, 8, plain);
@@ -199,11 +201,10 @@ public:
             }
             // Where a letter of U+0080 to U+00FF stopped eight bytes, the wider
             // reading takes it; one it stopped at itself goes the slow way.
-            ahead = whole || (wide && !wideNow && bytes > 0 && p < m_end && (*p & 0xFE) == 0xC2);
+            ahead = whole || (wide && !wideNow && bytes > 0 && latinLetter());
             // Else the text ends, or a character that is not plain follows.
-            if (units >= last || (bytes > 0 && ahead))
+            if (units >= last || ahead)
                 continue;
-            ahead = false;
             const std::uint32_t fixed = p < m_end ? nextFixed() : 0;
             if (fixed == 0) {
                 known = false;

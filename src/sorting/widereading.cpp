@@ -76,7 +76,6 @@ plainPrimaries(const unsigned char *p, qsizetype left, const std::uint8_t *prima
                                  _kand_mask64(leads, _kshiftri_mask64(plainSeconds, 1))),
                      valid);
     const int stop = int(_tzcnt_u64(_cvtmask64_u64(_knot_mask64(plain))));
-    const bool whole = stop == 64;
     const __mmask64 read = stop == 64 ? ~__mmask64(0) : (__mmask64(1) << stop) - 1;
     const __mmask64 kept = _kandn_mask64(leads, read);
     const __m512i packed = _mm512_maskz_compress_epi8(kept, weights);
@@ -85,8 +84,7 @@ plainPrimaries(const unsigned char *p, qsizetype left, const std::uint8_t *prima
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm512_castsi512_si256(packed));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 32),
                         _mm512_extracti64x4_epi64(packed, 1));
-    return std::uint32_t(stop) | std::uint32_t(_mm_popcnt_u64(kept)) << 8 |
-           std::uint32_t(whole) << 16;
+    return std::uint32_t(stop) | std::uint32_t(_mm_popcnt_u64(kept)) << 8;
 }
 
 #else

@@ -17,11 +17,11 @@ bool available();
 
 // What a reading gives, from the number plainPrimaries returns.
 struct Run {
-    explicit Run(std::uint32_t packed)
-        : bytes(int(packed & 0xFF)), units(int((packed >> 8) & 0xFF)), whole(packed >> 16) {}
-    int bytes;  // read, whole characters
-    int units;  // weights written
-    bool whole; // every byte of the 64 was such a character's
+    explicit Run(std::uint32_t packed) : bytes(int(packed & 0xFF)), units(int(packed >> 8)) {}
+    // Every byte of the 64 was such a character's.
+    bool whole() const { return bytes == 64; }
+    int bytes; // read, whole characters
+    int units; // weights written
 };
 
 // Reads the bytes p[0, min(left, 64)) up to the first character whose weight

@@ -819,15 +819,8 @@ private Q_SLOTS:
             QSKIP("this processor does not read 64 bytes at a time");
         QFETCH(QString, locale);
         const CollationWeights weights(textCollator(QLocale(locale)));
-        const QByteArray damage[] = {"\xC3"_ba,
-                                     "\xC2"_ba,
-                                     "\x80"_ba,
-                                     "\xC3\xC3"_ba,
-                                     "\xC3"
-                                     "A"_ba,
-                                     "\xFF"_ba,
-                                     "\xE2\x82"_ba,
-                                     "\xC3\xA9\xA9"_ba};
+        const QByteArray damage[] = {"\xC3"_ba,     "\xC2"_ba, "\x80"_ba,     "\xC3\xC3"_ba,
+                                     "\xC3\x41"_ba, "\xFF"_ba, "\xE2\x82"_ba, "\xC3\xA9\xA9"_ba};
         QRandomGenerator random(29);
         int known = 0;
         int unknown = 0;
