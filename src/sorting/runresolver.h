@@ -45,10 +45,12 @@ static_assert(sizeof(RoundRecord) == 40);
 static_assert(maxKeyedRow <= RoundRecord::numberMask);
 using RoundRecords = BigVector<RoundRecord>;
 
-// What a round's radix sort orders its records by.
-inline const TextRecord &keyOfRound(const RoundRecord &r) {
-    return r.key;
-}
+// What a round's radix sort orders its records by: an object, which the sort's passes
+// read inline, where a function would be called through its address for every record.
+struct KeyOfRound {
+    const TextRecord &operator()(const RoundRecord &r) const { return r.key; }
+};
+inline constexpr KeyOfRound keyOfRound{};
 
 // Adds the record of the text numbered `number` in its round (see RoundRecord), whose
 // bytes from the round's units on are `bytes`; false where an unknown character
