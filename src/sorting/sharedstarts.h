@@ -160,15 +160,12 @@ private:
 
     // By the first bytes every start has: starts that begin with the same words (a
     // form's first line, a heading) would share the slot of their first eight, and
-    // each of their texts would be compared with several.
+    // each of their texts would be compared with several. Every text that may have a
+    // start is hashed, so the words' products are made side by side.
     static size_t slotOf(QByteArrayView bytes) {
-        std::uint64_t hash = 0;
-        for (qsizetype at = 0; at + 8 <= shortestCut; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + at, sizeof word);
-            hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
-        }
-        return size_t(hash >> 56);
+        std::array<std::uint64_t, shortestCut / 8> words;
+        std::memcpy(words.data(), bytes.data(), sizeof words);
+        return size_t(bytescan::hashWords(words) >> 56);
     }
 
     bool begins(QByteArrayView bytes, int s) const {
