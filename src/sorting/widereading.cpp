@@ -1,5 +1,7 @@
 #include "widereading.h"
 
+#include "support/processor.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VELMORA_WIDE_READING 1
 #endif
@@ -14,16 +16,13 @@
 
 namespace velmora::widereading {
 
+bool available() {
+    return processor::hasWidePermutes();
+}
+
 #ifdef VELMORA_WIDE_READING
 
 namespace {
-
-bool detect() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-           __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
-}
 
 // Every byte of a vector this one.
 __attribute__((target("avx512f"), always_inline)) inline __m512i all(int byte) {
@@ -31,11 +30,6 @@ __attribute__((target("avx512f"), always_inline)) inline __m512i all(int byte) {
 }
 
 } // namespace
-
-bool available() {
-    static const bool yes = detect();
-    return yes;
-}
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi"))) std::uint32_t
 plainPrimaries(const unsigned char *p, qsizetype left, const std::uint8_t *primaries,
@@ -88,10 +82,6 @@ plainPrimaries(const unsigned char *p, qsizetype left, const std::uint8_t *prima
 }
 
 #else
-
-bool available() {
-    return false;
-}
 
 std::uint32_t plainPrimaries(const unsigned char *, qsizetype, const std::uint8_t *,
                              std::uint8_t *) {

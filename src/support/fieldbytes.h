@@ -27,22 +27,18 @@ inline std::uint64_t load(const char *at) {
     return word;
 }
 
-} // namespace fieldbytesparts
+// Bytes a field scan reads here before it hands on to the scans below: most fields
+// are short, and a call would cost more than reading them.
+inline constexpr qsizetype nearBytes = 32;
 
-// An entry's line holds its fields separated by TABs. These find them sixteen bytes at
-// a time where the byte scanner can, else eight, for the sorts, searches and saves that
-// read fields of millions of lines.
-
-// Where field `field` of the line starts, or -1 when the line holds fewer fields.
-inline qsizetype fieldStart(QByteArrayView line, int field) {
-    using namespace fieldbytesparts;
-    const char *const begin = line.data();
-    const char *p = begin;
-    const char *const end = p + line.size();
-    int left = field; // TABs still to pass
+// Passes TABs from `p` on, sixteen bytes at a time where the byte scanner can, else
+// eight, while `left` are still to pass, a whole step lies before `end`, and the step
+// starts before `stop`. Returns the byte after the last TAB passed where none is left,
+// else the first byte not looked at.
+inline const char *passTabSteps(const char *p, const char *stop, const char *end, int &left) {
 #if defined(__SSE2__)
     const bytescan::ByteSet<1> tab({'\t'});
-    while (left > 0 && end - p >= bytescan::blockBytes) {
+    while (left > 0 && p < stop && end - p >= bytescan::blockBytes) {
         unsigned tabs = tab.blockMask(p);
         for (; tabs && left > 1; --left)
             tabs &= tabs - 1;
@@ -55,7 +51,7 @@ inline qsizetype fieldStart(QByteArrayView line, int field) {
     }
 #endif
     if constexpr (std::endian::native == std::endian::little) {
-        while (left > 0 && end - p >= 8) {
+        while (left > 0 && p < stop && end - p >= 8) {
             std::uint64_t tabs = tabsIn(load(p));
             // Pass the word's TABs one by one: a word seldom holds more than one.
             for (; tabs && left > 1; --left)
@@ -68,6 +64,12 @@ inline qsizetype fieldStart(QByteArrayView line, int field) {
             left = 0;
         }
     }
+    return p;
+}
+
+// Passes the TABs left after passTabSteps one byte at a time: where the field starts,
+// from `begin`, or -1 when the line ends first.
+inline qsizetype passLastTabs(const char *begin, const char *p, const char *end, int left) {
     for (; left > 0; ++p) {
         if (p == end)
             return -1;
@@ -77,30 +79,75 @@ inline qsizetype fieldStart(QByteArrayView line, int field) {
     return p - begin;
 }
 
+// Looks for a TAB from `p` on as passTabSteps passes them, while a step starts before
+// `stop`: the TAB, else the first byte not looked at, with `found` false.
+inline const char *findTabSteps(const char *p, const char *stop, const char *end, bool &found) {
+#if defined(__SSE2__)
+    const bytescan::ByteSet<1> tab({'\t'});
+    for (; p < stop && end - p >= bytescan::blockBytes; p += bytescan::blockBytes) {
+        if (const unsigned tabs = tab.blockMask(p)) {
+            found = true;
+            return p + std::countr_zero(tabs);
+        }
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; p < stop && end - p >= 8; p += 8) {
+            if (const std::uint64_t tabs = tabsIn(load(p))) {
+                found = true;
+                return p + std::countr_zero(tabs) / 8;
+            }
+        }
+    }
+    found = false;
+    return p;
+}
+
+// Whether this processor scans fields 64 bytes at a time (processor::hasWideCompares):
+// set as the program starts, and false before, which any scan may use.
+extern const bool wideScans;
+
+// The rest of a long field's scan from `p` on, 64 bytes at a time; only where
+// wideScans. wideFieldStart: where the field starts after `left` more TABs (at least
+// one), from `begin`, or -1. wideFieldEnd: where the first TAB or the line's end is,
+// from `begin`.
+qsizetype wideFieldStart(const char *begin, const char *p, const char *end, int left);
+qsizetype wideFieldEnd(const char *begin, const char *p, const char *end);
+
+} // namespace fieldbytesparts
+
+// An entry's line holds its fields separated by TABs. These find them sixteen bytes at
+// a time where the byte scanner can, else eight, and a long field's rest 64 at a time
+// where the processor can, for the sorts, searches and saves that read fields of
+// millions of lines.
+
+// Where field `field` of the line starts, or -1 when the line holds fewer fields.
+inline qsizetype fieldStart(QByteArrayView line, int field) {
+    using namespace fieldbytesparts;
+    const char *const begin = line.data();
+    const char *const end = begin + line.size();
+    int left = field; // TABs still to pass
+    const char *p = passTabSteps(begin, begin + nearBytes, end, left);
+    if (left > 0 && end - p > nearBytes && wideScans)
+        return wideFieldStart(begin, p, end, left);
+    p = passTabSteps(p, end, end, left);
+    return passLastTabs(begin, p, end, left);
+}
+
 // Where the field that starts at `start` ends: its TAB, or the line's end.
 inline qsizetype fieldEnd(QByteArrayView line, qsizetype start) {
     using namespace fieldbytesparts;
     const char *const begin = line.data();
-    const char *stop = begin + start;
     const char *const end = begin + line.size();
-#if defined(__SSE2__)
-    const bytescan::ByteSet<1> tab({'\t'});
-    for (; end - stop >= bytescan::blockBytes; stop += bytescan::blockBytes) {
-        if (const unsigned tabs = tab.blockMask(stop))
-            return stop + std::countr_zero(tabs) - begin;
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        while (end - stop >= 8) {
-            const std::uint64_t tabs = tabsIn(load(stop));
-            if (tabs)
-                return stop + std::countr_zero(tabs) / 8 - begin;
-            stop += 8;
-        }
-    }
-    while (stop < end && *stop != '\t')
-        ++stop;
-    return stop - begin;
+    bool found = false;
+    const char *p = findTabSteps(begin + start, begin + start + nearBytes, end, found);
+    if (!found && end - p > nearBytes && wideScans)
+        return wideFieldEnd(begin, p, end);
+    if (!found)
+        p = findTabSteps(p, end, end, found);
+    while (p < end && *p != '\t')
+        ++p;
+    return p - begin;
 }
 
 // The bytes of field `field` of the line (what Table::rawField gives); empty when the

@@ -1,3 +1,4 @@
+#include "support/fieldbytes.h"
 #include "table/table.h"
 #include "table/tablemodel.h"
 
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void windows1252FitIsTracked();
     void visitByPlaceSeesEachEntryOnce_data();
     void visitByPlaceSeesEachEntryOnce();
+    void fieldsOfLongLines_data();
+    void fieldsOfLongLines();
 };
 
 void TestTable::missingFieldsReadEmpty() {
@@ -232,6 +235,69 @@ void TestTable::visitByPlaceSeesEachEntryOnce() {
     for (qsizetype row = 0; row < count; ++row)
         wrong += seen[size_t(row)] != (row >= begin && row < end ? 1 : 0);
     QCOMPARE(wrong, qsizetype(0));
+}
+
+void TestTable::fieldsOfLongLines_data() {
+    QTest::addColumn<QList<int>>("lengths"); // of the line's fields, in bytes
+    QTest::newRow("one long field") << QList<int>{200};
+    QTest::newRow("long, then short ones") << QList<int>{100, 3, 0};
+    QTest::newRow("short ones, then long") << QList<int>{3, 5, 0, 7, 150};
+    QTest::newRow("a TAB at byte 32") << QList<int>{32, 40};
+    QTest::newRow("a TAB after byte 32, little after it") << QList<int>{34, 10};
+    QTest::newRow("a TAB at byte 63") << QList<int>{63, 70};
+    QTest::newRow("a TAB at byte 64") << QList<int>{64, 70};
+    QTest::newRow("TABs in a row, then long") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 80, 0};
+    QTest::newRow("several TABs in one wide step") << QList<int>{40, 2, 2, 2, 50};
+    QTest::newRow("each field over 64 bytes") << QList<int>{65, 65, 65};
+    QTest::newRow("ends with a TAB") << QList<int>{70, 0};
+    QTest::newRow("ends 33 bytes after its last TAB") << QList<int>{40, 33};
+}
+
+// Fields are found wherever their TABs fall among the steps of the scans, and a scan
+// reads nothing past its line: the bytes after it are TABs too.
+void TestTable::fieldsOfLongLines() {
+    using namespace velmora;
+    QFETCH(QList<int>, lengths);
+    QByteArray bytes;
+    QList<QByteArray> fields;
+    for (int k = 0; k < lengths.size(); ++k) {
+        QByteArray field;
+        for (int i = 0; i < lengths[k]; ++i)
+            field += i % 7 == 3 ? char(0xE9) : char('a' + (i + k) % 26);
+        fields.append(field);
+        bytes += (k > 0 ? "\t" : "") + field;
+    }
+    const qsizetype size = bytes.size();
+    bytes += QByteArray(64, '\t');
+    const QByteArrayView line(bytes.constData(), size);
+    const char *const begin = line.data();
+    const char *const end = begin + size;
+    qsizetype start = 0;
+    for (int k = 0; k < lengths.size() + 2; ++k) {
+        const bool held = k < lengths.size();
+        QCOMPARE(fieldOfLine(line, k), held ? QByteArrayView(fields[k]) : QByteArrayView());
+        QCOMPARE(fieldStart(line, k), held ? start : qsizetype(-1));
+        if (!held)
+            continue;
+        const qsizetype fieldEndAt = start + fields[k].size();
+        QCOMPARE(fieldEnd(line, start), fieldEndAt);
+        // Either scan from the field's start, of the field after the next TAB: the
+        // narrow one that runs where the processor has no wide one, and the wide one.
+        int left = 1;
+        const char *p = fieldbytesparts::passTabSteps(begin + start, end, end, left);
+        const qsizetype next = fieldEndAt < size ? fieldEndAt + 1 : qsizetype(-1);
+        QCOMPARE(fieldbytesparts::passLastTabs(begin, p, end, left), next);
+        bool found = false;
+        p = fieldbytesparts::findTabSteps(begin + start, end, end, found);
+        while (p < end && *p != '\t')
+            ++p;
+        QCOMPARE(p - begin, fieldEndAt);
+        if (fieldbytesparts::wideScans) {
+            QCOMPARE(fieldbytesparts::wideFieldStart(begin, begin + start, end, 1), next);
+            QCOMPARE(fieldbytesparts::wideFieldEnd(begin, begin + start, end), fieldEndAt);
+        }
+        start = fieldEndAt + 1;
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTable)
