@@ -17,7 +17,9 @@
 namespace velmora::widereading {
 
 bool available() {
-    return processor::hasWidePermutes();
+    // Asked for at every long text: one call here, not two.
+    static const bool yes = processor::hasWidePermutes();
+    return yes;
 }
 
 #ifdef VELMORA_WIDE_READING
