@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -127,7 +128,7 @@ inline qsizetype fieldStart(QByteArrayView line, int field) {
     const char *const begin = line.data();
     const char *const end = begin + line.size();
     int left = field; // TABs still to pass
-    const char *p = passTabSteps(begin, begin + nearBytes, end, left);
+    const char *p = passTabSteps(begin, begin + std::min(line.size(), nearBytes), end, left);
     if (left > 0 && end - p > nearBytes && wideScans)
         return wideFieldStart(begin, p, end, left);
     p = passTabSteps(p, end, end, left);
@@ -140,7 +141,8 @@ inline qsizetype fieldEnd(QByteArrayView line, qsizetype start) {
     const char *const begin = line.data();
     const char *const end = begin + line.size();
     bool found = false;
-    const char *p = findTabSteps(begin + start, begin + start + nearBytes, end, found);
+    const char *p = findTabSteps(
+        begin + start, begin + start + std::min(line.size() - start, nearBytes), end, found);
     if (!found && end - p > nearBytes && wideScans)
         return wideFieldEnd(begin, p, end);
     if (!found)
