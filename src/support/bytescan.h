@@ -133,27 +133,33 @@ inline qsizetype firstHighByte(const unsigned char *p, qsizetype i, qsizetype n)
     return n;
 }
 
-// Asks for the cache lines of the first `n` bytes at `p` ahead of their use: every
-// line they touch, the last too where they do not start on a line's start.
-inline void prefetchBytes(const void *p, qsizetype n) {
-#if defined(__GNUC__)
-    constexpr quintptr line = 64;
-    const quintptr end = reinterpret_cast<quintptr>(p) + quintptr(n);
-    for (quintptr at = reinterpret_cast<quintptr>(p) & ~(line - 1); at < end; at += line)
-        __builtin_prefetch(reinterpret_cast<const void *>(at));
+// Asks for the cache line at `at`. On x86-64 as an asm statement, not the compiler's
+// own prefetch: GCC counts that as no effect at all, so a helper that does nothing
+// else (a bounds check and a prefetch, split out of its caller) was judged to do
+// nothing, and every call to it was dropped.
+inline void prefetchLineAt(const void *at) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(at)));
+#elif defined(__GNUC__)
+    __builtin_prefetch(at);
 #else
-    Q_UNUSED(p);
-    Q_UNUSED(n);
+    Q_UNUSED(at);
 #endif
 }
 
-// Asks for the cache line at `p`, which is about to be written.
+// Asks for the cache lines of the first `n` bytes at `p` ahead of their use: every
+// line they touch, the last too where they do not start on a line's start.
+inline void prefetchBytes(const void *p, qsizetype n) {
+    constexpr quintptr line = 64;
+    const quintptr end = reinterpret_cast<quintptr>(p) + quintptr(n);
+    for (quintptr at = reinterpret_cast<quintptr>(p) & ~(line - 1); at < end; at += line)
+        prefetchLineAt(reinterpret_cast<const void *>(at));
+}
+
+// Asks for the cache line at `p`, which is about to be written: as a read, which is
+// what the compiler made of a prefetch for writing for the processors built for.
 inline void prefetchForWrite(const void *p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p, 1);
-#else
-    Q_UNUSED(p);
-#endif
+    prefetchLineAt(p);
 }
 
 // How many of the first `n` bytes of `a` and `b` are the same.
