@@ -68,10 +68,31 @@ inline const char *passTabSteps(const char *p, const char *stop, const char *end
     return p;
 }
 
-// Passes the TABs left after passTabSteps one byte at a time: where the field starts,
-// from `begin`, or -1 when the line ends first.
-inline qsizetype passLastTabs(const char *begin, const char *p, const char *end, int left) {
-    for (; left > 0; ++p) {
+// Looks for a TAB from `p` on as passTabSteps passes them, while a step starts before
+// `stop`: the TAB, else the first byte not looked at.
+inline const char *findTabSteps(const char *p, const char *stop, const char *end) {
+#if defined(__SSE2__)
+    const bytescan::ByteSet<1> tab({'\t'});
+    for (; p < stop && end - p >= bytescan::blockBytes; p += bytescan::blockBytes) {
+        if (const unsigned tabs = tab.blockMask(p))
+            return p + std::countr_zero(tabs);
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; p < stop && end - p >= 8; p += 8) {
+            if (const std::uint64_t tabs = tabsIn(load(p)))
+                return p + std::countr_zero(tabs) / 8;
+        }
+    }
+    return p;
+}
+
+// The rest of a field scan from `p` on as above, then a byte at a time, to the line's
+// end. narrowFieldStart: where the field starts after `left` more TABs, from `begin`,
+// or -1 when the line ends first. narrowFieldEnd: where the first TAB or the line's
+// end is, from `begin`.
+inline qsizetype narrowFieldStart(const char *begin, const char *p, const char *end, int left) {
+    for (p = passTabSteps(p, end, end, left); left > 0; ++p) {
         if (p == end)
             return -1;
         if (*p == '\t')
@@ -80,28 +101,10 @@ inline qsizetype passLastTabs(const char *begin, const char *p, const char *end,
     return p - begin;
 }
 
-// Looks for a TAB from `p` on as passTabSteps passes them, while a step starts before
-// `stop`: the TAB, else the first byte not looked at, with `found` false.
-inline const char *findTabSteps(const char *p, const char *stop, const char *end, bool &found) {
-#if defined(__SSE2__)
-    const bytescan::ByteSet<1> tab({'\t'});
-    for (; p < stop && end - p >= bytescan::blockBytes; p += bytescan::blockBytes) {
-        if (const unsigned tabs = tab.blockMask(p)) {
-            found = true;
-            return p + std::countr_zero(tabs);
-        }
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; p < stop && end - p >= 8; p += 8) {
-            if (const std::uint64_t tabs = tabsIn(load(p))) {
-                found = true;
-                return p + std::countr_zero(tabs) / 8;
-            }
-        }
-    }
-    found = false;
-    return p;
+inline qsizetype narrowFieldEnd(const char *begin, const char *p, const char *end) {
+    for (p = findTabSteps(p, end, end); p < end && *p != '\t';)
+        ++p;
+    return p - begin;
 }
 
 // Whether this processor scans fields 64 bytes at a time (processor::hasWideCompares):
@@ -128,11 +131,10 @@ inline qsizetype fieldStart(QByteArrayView line, int field) {
     const char *const begin = line.data();
     const char *const end = begin + line.size();
     int left = field; // TABs still to pass
-    const char *p = passTabSteps(begin, begin + std::min(line.size(), nearBytes), end, left);
+    const char *const p = passTabSteps(begin, begin + std::min(line.size(), nearBytes), end, left);
     if (left > 0 && end - p > nearBytes && wideScans)
         return wideFieldStart(begin, p, end, left);
-    p = passTabSteps(p, end, end, left);
-    return passLastTabs(begin, p, end, left);
+    return narrowFieldStart(begin, p, end, left);
 }
 
 // Where the field that starts at `start` ends: its TAB, or the line's end.
@@ -140,16 +142,13 @@ inline qsizetype fieldEnd(QByteArrayView line, qsizetype start) {
     using namespace fieldbytesparts;
     const char *const begin = line.data();
     const char *const end = begin + line.size();
-    bool found = false;
-    const char *p = findTabSteps(
-        begin + start, begin + start + std::min(line.size() - start, nearBytes), end, found);
-    if (!found && end - p > nearBytes && wideScans)
+    const char *const p =
+        findTabSteps(begin + start, begin + start + std::min(line.size() - start, nearBytes), end);
+    if (p == end || *p == '\t') // a TAB the first steps found, or the line's end
+        return p - begin;
+    if (end - p > nearBytes && wideScans)
         return wideFieldEnd(begin, p, end);
-    if (!found)
-        p = findTabSteps(p, end, end, found);
-    while (p < end && *p != '\t')
-        ++p;
-    return p - begin;
+    return narrowFieldEnd(begin, p, end);
 }
 
 // The bytes of field `field` of the line (what Table::rawField gives); empty when the

@@ -283,15 +283,9 @@ void TestTable::fieldsOfLongLines() {
         QCOMPARE(fieldEnd(line, start), fieldEndAt);
         // Either scan from the field's start, of the field after the next TAB: the
         // narrow one that runs where the processor has no wide one, and the wide one.
-        int left = 1;
-        const char *p = fieldbytesparts::passTabSteps(begin + start, end, end, left);
         const qsizetype next = fieldEndAt < size ? fieldEndAt + 1 : qsizetype(-1);
-        QCOMPARE(fieldbytesparts::passLastTabs(begin, p, end, left), next);
-        bool found = false;
-        p = fieldbytesparts::findTabSteps(begin + start, end, end, found);
-        while (p < end && *p != '\t')
-            ++p;
-        QCOMPARE(p - begin, fieldEndAt);
+        QCOMPARE(fieldbytesparts::narrowFieldStart(begin, begin + start, end, 1), next);
+        QCOMPARE(fieldbytesparts::narrowFieldEnd(begin, begin + start, end), fieldEndAt);
         if (fieldbytesparts::wideScans) {
             QCOMPARE(fieldbytesparts::wideFieldStart(begin, begin + start, end, 1), next);
             QCOMPARE(fieldbytesparts::wideFieldEnd(begin, begin + start, end), fieldEndAt);
