@@ -171,6 +171,13 @@ public:
             items[k] = m_slots[size_t(k)].item;
     }
 
+    // Makes room for blocks of up to `most` texts at once: grown block by block, the
+    // arrays would double and take fresh memory for the larger half of it.
+    void reserveBlocks(qsizetype most) {
+        m_slots.reserve(size_t(most));
+        recordsAt(1).reserve(size_t(most));
+    }
+
     // Orders texts that all start with the same first `cut` bytes by the records of
     // `parts`: their first round of keys after those, made as addRoundRecord makes
     // them, in any order (the round orders them by the entries they name, not by their
@@ -196,11 +203,10 @@ public:
                     m_slots[size_t(k++)] = {QByteArrayView(), r.number()};
             }
         }
-        // The parts' memory goes back at once: the allocator may keep what is freed.
-        for (RoundRecords *part : parts) {
-            releasePages(part->data(), part->data() + part->size());
-            *part = {};
-        }
+        // The parts go back at once, with their pages: while the sort keeps blocks, the
+        // next ones it takes (a start's items, the new order) are made of them.
+        for (RoundRecords *part : parts)
+            freeNow(*part);
         m_bytesLater = true;
         m_skip += cut;
         if (keyed)

@@ -289,7 +289,7 @@ EntryOrder byValue(const Table &table, int column, bool descending, ColumnType t
             into[i] = {std::uint32_t(key), std::uint32_t(key >> 32),
                        std::uint32_t(half.begin + qsizetype(i))};
         }
-        half.keys = {};
+        freeNow(half.keys);
         BigVector<ValueRecord> spare;
         radixSort(
             into, spare, [](const ValueRecord &r) { return r.key(); }, 0);

@@ -120,8 +120,8 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
         const qsizetype at = total / 2;
         marks[size_t(at)] |= front.last ? relation(*front.last, *back.last) : NewRun;
     }
-    a = {};
-    b = {};
+    freeNow(a);
+    freeNow(b);
     freshZeros(items, size_t(total));
     freshZeros(same, size_t(total));
     const qsizetype mid = total / 2;

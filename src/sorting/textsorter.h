@@ -146,7 +146,7 @@ private:
                     half->records.push_back(m_shape.record(start.high, start.low, row));
                     m_shape.flag(row);
                 }
-                half->startRecords[size_t(s)] = {};
+                freeNow(half->startRecords[size_t(s)]);
             }
         }
     }
@@ -188,10 +188,15 @@ private:
         auto &same = m_startSame;
         items.resize(size_t(count));
         same.resize(size_t(count));
+        size_t most = 0;
+        for (int s = 0; s < count; ++s)
+            most = std::max(most, m_startRecords[0][size_t(s)].size() +
+                                      m_startRecords[1][size_t(s)].size());
         std::atomic<int> next{0};
         const auto work = [&] {
             auto resolver =
                 std::make_unique<RunResolver<Texts>>(m_texts, m_weights, m_collation, m_stop);
+            resolver->reserveBlocks(qsizetype(most));
             try {
                 for (int s = next++; s < count; s = next++) {
                     RoundRecords &first = m_startRecords[0][size_t(s)];
@@ -251,14 +256,14 @@ private:
             takeOthers(at);
             placed.insert(placed.end(), items[size_t(s)].begin(), items[size_t(s)].end());
             placedSame.insert(placedSame.end(), same[size_t(s)].begin(), same[size_t(s)].end());
-            items[size_t(s)] = {};
-            same[size_t(s)] = {};
+            freeNow(items[size_t(s)]);
+            freeNow(same[size_t(s)]);
         }
         takeOthers(qsizetype(m_items.size()));
         m_items = std::move(placed);
         m_same = std::move(placedSame);
-        m_startItems = {};
-        m_startSame = {};
+        freeNow(m_startItems);
+        freeNow(m_startSame);
     }
 
     // Runs whose keys leave the order open get their exact order, on both threads.
@@ -275,7 +280,7 @@ private:
                                       });
                 };
         });
-        m_marks = {};
+        freeNow(m_marks);
     }
 
     // Compares a keyed text with a pending one: by the units the pending one has
@@ -337,8 +342,8 @@ private:
         m_stop.check();
         RunMarks marks;
         mergeRecords(halves[0].value, halves[1].value, shape, parallel, order, same, marks);
-        halves[0].value = {};
-        halves[1].value = {};
+        freeNow(halves[0].value);
+        freeNow(halves[1].value);
         resolveFlaggedRuns(marks, parallel, [&] {
             return [&, keys = std::make_unique<const CollationKeys>(m_collation)](qsizetype begin,
                                                                                   qsizetype end) {
@@ -508,8 +513,8 @@ private:
             emitKeyed(next);
         m_items = std::move(items);
         m_same = std::move(same);
-        m_pending = {};
-        m_pendingTexts = {};
+        freeNow(m_pending);
+        freeNow(m_pendingTexts);
     }
 
     const Texts &m_texts;

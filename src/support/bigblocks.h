@@ -111,6 +111,13 @@ void releasePages(const void *begin, const void *end);
 // the system, and what it waits for is held meanwhile.
 inline constexpr qsizetype releaseStepBytes = qsizetype(256) << 10;
 
+// Empties `container` and lets its memory go now (to the kept blocks while a work keeps
+// them): `container = {}` would pick a vector's assignment from a list, which only
+// clears it and keeps the memory until the vector itself ends.
+template <typename Container> void freeNow(Container &container) {
+    container = Container();
+}
+
 // Lets `memory` go on a thread of its own, or here where no thread can be started:
 // the system takes tens of milliseconds to take back hundreds of megabytes, which
 // whoever waits for a stopped work would wait too.

@@ -115,7 +115,7 @@ void TableModel::dropFilter() {
     if (!m_filtered)
         return;
     m_filtered = false;
-    m_shown = {};
+    freeNow(m_shown);
     Q_EMIT filterDropped();
 }
 
@@ -524,7 +524,7 @@ Table::Order TableModel::reorder(PreparedOrder &prepared) {
     }
     m_table.swapOrder(prepared.rows);
     Table::Order previous = std::move(prepared.rows);
-    prepared.newPlace = {};
+    freeNow(prepared.newPlace);
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Q_EMIT tableChanged();

@@ -1,6 +1,7 @@
 // The blocks a sort gives back and takes again: while kept, their pages make the next
 // blocks taken, each page once and as it was; without a keeper, or once the last one
-// ends, a block taken is fresh; and the arrays made of kept pages start as zeros.
+// ends, a block taken is fresh; a vector emptied to let its memory go gives its block
+// back at once; and the arrays made of kept pages start as zeros.
 #include "support/bigblocks.h"
 
 #include <QTest>
@@ -122,6 +123,22 @@ private Q_SLOTS:
         for (size_t p = 0; p < pages; ++p)
             QCOMPARE(tagOf(fresh, p), std::uint64_t(0));
         giveBlock(fresh, pages * page);
+    }
+
+    // A vector emptied to let its memory go gives its block back at once, and the next
+    // block taken while blocks are kept is made of its pages; an assignment of `{}`
+    // only cleared it, and the memory stayed with the vector.
+    void emptiedVectorsGiveTheirBlockBack() {
+        constexpr size_t pages = 300;
+        const KeepingBlocks keeping;
+        BigVector<std::uint64_t> records(pages * page / sizeof(std::uint64_t));
+        tagPages(records.data(), pages, 9);
+        freeNow(records);
+        QCOMPARE(records.capacity(), size_t(0));
+        void *block = takeBlock(pages * page);
+        for (size_t p = 0; p < pages; ++p)
+            QCOMPARE(tagOf(block, p), (std::uint64_t(9) << 32) | p);
+        giveBlock(block, pages * page);
     }
 
     // A vector of entries starts as zeros where its block is made of pages that held

@@ -30,7 +30,7 @@ void InsertEntriesCommand::apply() {
         m_refs.reserve(size_t(count));
         for (qsizetype i = 0; i < count; ++i)
             m_refs.push_back(model().table().entryRef(m_row + i));
-        m_entries = {};
+        freeNow(m_entries);
         return;
     }
     model().insertEntryRefs(rows(), m_refs);

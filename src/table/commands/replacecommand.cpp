@@ -21,7 +21,7 @@ void ReplaceCommand::apply() {
         m_after.reserve(m_rows.size());
         for (qsizetype row : m_rows)
             m_after.push_back(model().table().entryRef(row));
-        m_fields = {};
+        freeNow(m_fields);
         return;
     }
     model().setEntryRefs(m_rows, m_after);
