@@ -228,11 +228,16 @@ bool countBuckets(const Record *records, size_t n, const KeyOf &keyOf, int &d, B
     return true;
 }
 
+// What sortFew sorts in place of a record: eight key bytes and where the record is.
+struct KeyedIndex {
+    std::uint64_t word;
+    std::uint32_t index;
+};
+
 // Whether sortFew pays for records of this type: those no larger than its pairs sort
 // as fast by themselves.
 template <typename Record>
-inline constexpr bool sortsFewByWords = sizeof(Record) >
-                                        sizeof(std::pair<std::uint64_t, std::uint32_t>);
+inline constexpr bool sortsFewByWords = sizeof(Record) > sizeof(KeyedIndex);
 
 // Sorts from[0, n) of at most fewRecords, whose keys agree on their first `d` bytes,
 // into `to` (room for n), or back into `from` where `endInFrom`: by the eight key
@@ -241,16 +246,19 @@ inline constexpr bool sortsFewByWords = sizeof(Record) >
 // records while they are sorted costs more than moving each once.
 template <typename Record, typename KeyOf>
 void sortFew(Record *from, Record *to, size_t n, const KeyOf &keyOf, int d, bool endInFrom) {
-    std::array<std::pair<std::uint64_t, std::uint32_t>, fewRecords> order;
+    // Left unset: a constructor that zeroed them would do so at every call, and most
+    // calls sort a handful.
+    std::array<KeyedIndex, fewRecords> order;
     for (size_t i = 0; i < n; ++i)
         order[i] = {keyWordAt(keyOf(from[i]), d), std::uint32_t(i)};
-    std::sort(order.begin(), order.begin() + qsizetype(n), [&](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first < b.first : from[a.second] < from[b.second];
-    });
+    std::sort(order.begin(), order.begin() + qsizetype(n),
+              [&](const KeyedIndex &a, const KeyedIndex &b) {
+                  return a.word != b.word ? a.word < b.word : from[a.index] < from[b.index];
+              });
     std::array<Record, fewRecords> sorted;
     Record *out = endInFrom ? sorted.data() : to;
     for (size_t i = 0; i < n; ++i)
-        out[i] = from[order[i].second];
+        out[i] = from[order[i].index];
     if (endInFrom)
         std::copy(out, out + n, from);
 }
