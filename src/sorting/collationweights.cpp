@@ -528,11 +528,25 @@ CollationWeights::CollationWeights(const QCollator &collator) {
         if (w.count == 1 && w.units[0].secondary == 1 && !w.endsPair)
             m_plainAscii[ch] = w.units[0].primary;
     }
-    for (size_t ch = 0; ch < m_plainPrimaries.size(); ++ch) {
-        const CharWeights &w = m_latin1[ch];
-        if (w.count == 1 && !w.endsPair)
-            m_plainPrimaries[ch] = w.units[0].primary;
-    }
+    // The wide reading's weights: of characters of one unit, or of two units and two
+    // bytes (`before` their first unit's).
+    const auto wide = [&](char32_t ch, std::uint8_t &last, std::uint8_t *before) {
+        const CharWeights &w = of(ch);
+        if (w.count == 0 || w.count > (before ? 2 : 1) || w.endsPair)
+            return;
+        last = w.units[size_t(w.count - 1)].primary;
+        if (w.count == 2)
+            *before = w.units[0].primary;
+    };
+    widereading::Tables &t = m_wideTables;
+    for (size_t ch = 0; ch < 0x80; ++ch)
+        wide(char32_t(ch), t.last[ch], nullptr);
+    for (size_t k = 0; k < t.latinBefore.size(); ++k)
+        wide(char32_t(0x80 + k), t.last[0x80 + k], &t.latinBefore[k]);
+    for (size_t k = 0; k < t.extendedLast.size(); ++k)
+        wide(char32_t(0x140 + k), t.extendedLast[k], &t.extendedBefore[k]);
+    for (size_t k = 0; k < t.punctuationLast.size(); ++k)
+        wide(char32_t(k < 0x40 ? 0x2000 + k : 0x2080 + (k - 0x40)), t.punctuationLast[k], nullptr);
     const auto fixed = [](const CharWeights &w) {
         std::uint32_t primaries = w.count == 0 ? 0 : w.count | (w.endsPair ? fixedEndsPair : 0);
         for (int i = 0; i < w.count; ++i)

@@ -63,9 +63,8 @@ public:
     // The primary weight of a byte that is an ASCII character of one plain unit, which
     // never ends a pair; 0 for any other byte.
     std::uint8_t plainAscii(unsigned char byte) const { return m_plainAscii[byte]; }
-    // The primary weight of each character of one unit that never ends a pair, by code
-    // point, ASCII then U+0080 to U+00FF; 0 for any other (see widereading).
-    const std::uint8_t *plainPrimaries() const { return m_plainPrimaries.data(); }
+    // The primary weights of the characters the wide reading reads (see widereading).
+    const widereading::Tables &wideTables() const { return m_wideTables; }
     const CharWeights &unknown() const { return m_unknown; }
     // The primary weights of a known character, the first in the second lowest byte
     // and so on, with their count in the lowest, and fixedEndsPair there where some
@@ -99,7 +98,7 @@ private:
 
     std::array<CharWeights, 256> m_latin1{};
     std::array<std::uint8_t, 256> m_plainAscii{};
-    std::array<std::uint8_t, 256> m_plainPrimaries{};
+    widereading::Tables m_wideTables;
     // fixedPrimaries of the characters of up to two UTF-8 bytes, and of those from
     // punctuationStart on.
     std::array<std::uint32_t, 0x800> m_fixedBelow{};
@@ -167,26 +166,31 @@ public:
         int lastStart = 0; // where the units of the last character start
         bool known = true;
         bool ahead = true; // the wider reading goes on
-        // A letter of U+0080 to U+00FF begins at p (its lead byte is 0xC2 or 0xC3).
-        const auto latinLetter = [&] { return p < m_end && (*p & 0xFE) == 0xC2; };
+        // A character of several bytes the wider reading may know begins at p (its lead
+        // byte is 0xC2, 0xC3, 0xC5 or 0xE2; see widereading::Tables).
+        const auto wideLead = [&] {
+            return p < m_end && ((*p & 0xFE) == 0xC2 || *p == 0xC5 || *p == 0xE2);
+        };
         while (units < last) {
             int bytes = 0;
             int taken = 0;
+            int lastUnits = 1;  // of the last character read
             bool whole = false; // the reading stopped at its own end, not at a character
             // Not at or right after a character it does not know: between such characters
             // the runs are short, and eight bytes are read quicker.
-            const bool wideNow = wide && ahead && p < m_end && (*p < 0x80 || latinLetter());
+            const bool wideNow = wide && ahead && p < m_end && (*p < 0x80 || wideLead());
             if (wideNow) {
                 std::array<std::uint8_t, 64> before; // where units before `first` are read
                 const bool direct = units >= first;
                 const widereading::Run run(
-                    widereading::plainPrimaries(p, m_end - p, m_weights.plainPrimaries(),
+                    widereading::plainPrimaries(p, m_end - p, m_weights.wideTables(),
                                                 direct ? out + (units - first) : before.data()));
                 if (!direct && units + run.units > first)
                     std::memcpy(out, before.data() + (first - units),
                                 size_t(units + run.units - first));
                 bytes = run.bytes;
                 taken = run.units;
+                lastUnits = run.lastUnits;
                 whole = run.whole();
             } else {
                 std::uint64_t plain = 0;
@@ -197,11 +201,11 @@ public:
             if (bytes > 0) {
                 p += bytes;
                 units += taken;
-                lastStart = units - 1;
+                lastStart = units - lastUnits;
             }
-            // Where a letter of U+0080 to U+00FF stopped eight bytes, the wider
-            // reading takes it; one it stopped at itself goes the slow way.
-            ahead = whole || (wide && !wideNow && bytes > 0 && latinLetter());
+            // Where a character of several bytes stopped eight bytes, the wider reading
+            // takes it; one it stopped at itself goes the slow way.
+            ahead = whole || (wide && !wideNow && bytes > 0 && wideLead());
             // Else the text ends, or a character that is not plain follows.
             if (units >= last || ahead)
                 continue;

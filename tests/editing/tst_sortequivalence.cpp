@@ -811,8 +811,8 @@ private Q_SLOTS:
 
     // Read 64 bytes at a time, a text gives the primary weights it gives read eight ASCII
     // bytes or one character at a time: texts of every kind of piece from several first
-    // units, with bytes that are no UTF-8 put in anywhere and letters of two bytes across
-    // the 64 bytes' end.
+    // units, with bytes that are no UTF-8 put in anywhere and characters of two and three
+    // bytes across the 64 bytes' end.
     void wideReadingEqualsNarrow_data() { keysOfTwoRoundsEqualEachKey_data(); }
     void wideReadingEqualsNarrow() {
         if (!widereading::available())
@@ -832,8 +832,13 @@ private Q_SLOTS:
             if (random.bounded(3) == 0)
                 bytes.insert(random.bounded(bytes.size() + 1),
                              damage[random.bounded(int(std::size(damage)))]);
-            if (random.bounded(4) == 0 && bytes.size() > 66)
-                bytes.replace(63, 2, "\xC3\xA9"_ba); // é, its first byte last of the 64
+            // A character of several bytes across the 64 bytes' end: é, its first byte
+            // last of the 64; the euro sign, its first two; ß (two units), its first.
+            const std::pair<qsizetype, QByteArray> across[] = {
+                {63, "\xC3\xA9"_ba}, {62, "\xE2\x82\xAC"_ba}, {63, "\xC3\x9F"_ba}};
+            if (const auto &[at, character] = across[random.bounded(int(std::size(across)))];
+                random.bounded(4) == 0 && bytes.size() > 67)
+                bytes.replace(at, character.size(), character);
             for (const int first : {0, textsortparts::keyUnits, 2 * textsortparts::keyUnits}) {
                 for (const int count : {textsortparts::keyUnits, 2 * textsortparts::keyUnits}) {
                     std::array<std::uint8_t, 2 * textsortparts::keyUnits + 64> narrow{};
