@@ -37,6 +37,21 @@ void adviseWholePages(const void *begin, const void *end, int advice) {
 }
 #endif
 
+#ifdef Q_OS_LINUX
+// Whether most pages of a block hold memory: one whose pages went back, or were never
+// touched (room reserved and not used), gives the next blocks nothing but would take
+// the room of those kept.
+bool mostlyBacked(const void *block, size_t size) {
+    const size_t pages = size / pageBytes();
+    std::vector<unsigned char> backed(pages);
+    if (mincore(const_cast<void *>(block), size, backed.data()) != 0)
+        return false;
+    const auto count =
+        std::count_if(backed.begin(), backed.end(), [](unsigned char page) { return page & 1; });
+    return size_t(count) * 2 >= pages;
+}
+#endif
+
 size_t wholePages(size_t bytes) {
     const size_t page = pageBytes();
     return (bytes + page - 1) & ~(page - 1);
@@ -113,7 +128,7 @@ void giveBlock(void *block, size_t bytes) {
     {
         KeptBlocks &kept = keptBlocks();
         const std::lock_guard<std::mutex> held(kept.lock);
-        if (kept.keepers > 0 && kept.held + size <= keptMaximum) {
+        if (kept.keepers > 0 && kept.held + size <= keptMaximum && mostlyBacked(block, size)) {
             try {
                 kept.blocks.emplace_back(static_cast<char *>(block), size);
                 kept.held += size;

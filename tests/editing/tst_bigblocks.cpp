@@ -1,7 +1,8 @@
 // The blocks a sort gives back and takes again: while kept, their pages make the next
 // blocks taken, each page once and as it was; without a keeper, or once the last one
-// ends, a block taken is fresh; a vector emptied to let its memory go gives its block
-// back at once; and the arrays made of kept pages start as zeros.
+// ends, a block taken is fresh; a block without pages is not kept; a vector emptied to
+// let its memory go gives its block back at once; and the arrays made of kept pages
+// start as zeros.
 #include "support/bigblocks.h"
 
 #include <QTest>
@@ -123,6 +124,32 @@ private Q_SLOTS:
         for (size_t p = 0; p < pages; ++p)
             QCOMPARE(tagOf(fresh, p), std::uint64_t(0));
         giveBlock(fresh, pages * page);
+    }
+
+    // A block most of whose pages hold nothing (never touched, or given back) is not
+    // kept: it would give the next blocks nothing and take the room of those that do.
+    void blocksWithoutPagesAreNotKept_data() {
+        QTest::addColumn<bool>("released");
+        QTest::newRow("never touched") << false;
+        QTest::newRow("pages given back") << true;
+    }
+    void blocksWithoutPagesAreNotKept() {
+        QFETCH(bool, released);
+        constexpr size_t pages = 300;
+        const KeepingBlocks keeping;
+        void *backed = takeBlock(pages * page);
+        void *empty = takeBlock(pages * page);
+        tagPages(backed, pages, 5);
+        if (released) {
+            tagPages(empty, pages, 6);
+            releasePages(empty, static_cast<char *>(empty) + pages * page);
+        }
+        giveBlock(backed, pages * page);
+        giveBlock(empty, pages * page); // the last given: it would be taken first
+        void *block = takeBlock(pages * page);
+        for (size_t p = 0; p < pages; ++p)
+            QCOMPARE(tagOf(block, p), (std::uint64_t(5) << 32) | p);
+        giveBlock(block, pages * page);
     }
 
     // A vector emptied to let its memory go gives its block back at once, and the next
