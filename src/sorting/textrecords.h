@@ -344,14 +344,17 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
         std::array<size_t, 256> next;
         std::copy(start.begin() + buckets.lo, start.begin() + buckets.hi + 1,
                   next.begin() + buckets.lo);
-        // Every record swaps into the bucket of its byte, once.
+        // Every record moves into the bucket of its byte, once: the one it displaces is
+        // carried on to its own bucket, and so on until one belongs where the first
+        // was taken from. A swap would write that place again at every step and read
+        // it back.
         for (unsigned b = buckets.lo; b <= buckets.hi; ++b) {
             while (next[b] < start[b + 1]) {
-                const unsigned byte = keyByte(keyOf(records[next[b]]), d);
-                if (byte == b)
-                    ++next[b];
-                else
-                    std::swap(records[next[b]], records[next[byte]++]);
+                Record carried = records[next[b]];
+                for (unsigned byte = keyByte(keyOf(carried), d); byte != b;
+                     byte = keyByte(keyOf(carried), d))
+                    std::swap(carried, records[next[byte]++]);
+                records[next[b]++] = carried;
             }
         }
         for (unsigned b = buckets.lo; b <= buckets.hi; ++b) {
