@@ -346,8 +346,8 @@ void swapSort(Record *records, size_t n, const KeyOf &keyOf, int d, const WorkSt
                   next.begin() + buckets.lo);
         // Every record moves into the bucket of its byte, once: the one it displaces is
         // carried on to its own bucket, and so on until one belongs where the first
-        // was taken from. A swap would write that place again at every step and read
-        // it back.
+        // was taken from. Swapped through that place instead, each step wrote it and
+        // read it back.
         for (unsigned b = buckets.lo; b <= buckets.hi; ++b) {
             while (next[b] < start[b + 1]) {
                 Record carried = records[next[b]];

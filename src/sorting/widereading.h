@@ -3,8 +3,8 @@
 // The primary weights of the characters of Windows-1252 read 64 bytes at a time, where
 // the processor can (AVX-512 with its byte permutes and compresses): the quicker
 // reading of long texts (WeightedChars::primariesOfLong) otherwise reads eight ASCII
-// bytes at a time and every other character one by one. Shared by the sort's files; not for use
-// elsewhere.
+// bytes at a time and every other character one by one. Shared by the sort's files;
+// not for use elsewhere.
 
 #include <QtGlobal>
 
