@@ -39,11 +39,12 @@ part(const std::array<std::uint8_t, Size> &table, size_t at = 0) {
     return _mm512_loadu_si512(table.data() + at);
 }
 
-// The weights of a table of 128 at the places `at` gives (its low seven bits).
+// The weights of 128 of a table, from `from`, at the places `at` gives (its low seven
+// bits).
 template <size_t Size>
 __attribute__((target("avx512f,avx512vbmi"), always_inline)) inline __m512i
-pair(const std::array<std::uint8_t, Size> &table, __m512i at) {
-    return _mm512_permutex2var_epi8(part(table), at, part(table, 64));
+pair(const std::array<std::uint8_t, Size> &table, __m512i at, size_t from = 0) {
+    return _mm512_permutex2var_epi8(part(table, from), at, part(table, from + 64));
 }
 
 alignas(64) constexpr std::array<std::uint8_t, 64> places = [] {
@@ -94,9 +95,7 @@ plainPrimaries(const unsigned char *p, qsizetype left, const Tables &tables, std
     // The weights at each character's last byte: of its last unit, and of the one
     // before where it has two (of two bytes); zero at every other byte.
     __m512i last = _mm512_maskz_mov_epi8(_knot_mask64(high), pair(tables.last, bytes));
-    last = _mm512_mask_mov_epi8(
-        last, latinEnds,
-        _mm512_permutex2var_epi8(part(tables.last, 128), latinAt, part(tables.last, 192)));
+    last = _mm512_mask_mov_epi8(last, latinEnds, pair(tables.last, latinAt, 128));
     last = _mm512_mask_mov_epi8(last, extendedEnds,
                                 _mm512_permutexvar_epi8(low6, part(tables.extendedLast)));
     last = _mm512_mask_mov_epi8(last, punctuationEnds, pair(tables.punctuationLast, punctuationAt));

@@ -35,9 +35,7 @@ void adviseWholePages(const void *begin, const void *end, int advice) {
     if (last > first)
         madvise(reinterpret_cast<void *>(first), last - first, advice);
 }
-#endif
 
-#ifdef Q_OS_LINUX
 // Whether most pages of a block hold memory: one whose pages went back, or were never
 // touched (room reserved and not used), gives the next blocks nothing but would take
 // the room of those kept.

@@ -30,9 +30,9 @@ template <typename T, typename A> void freshZeros(std::vector<T, A> &v, size_t n
 // Blocks of whole pages for the arrays of millions of entries. While a work that frees
 // hundreds of megabytes as it makes others runs (a sort, a save), the blocks given back
 // are kept with their pages, up to a limit (not those most of whose pages went back or
-// were never touched), and the next blocks taken are made of those pages first: on the virtual
-// machines measured, each first touch of a fresh page cost some 2.6 microseconds, a page kept and
-// touched again a tenth of that.
+// were never touched), and the next blocks taken are made of those pages first: on the
+// virtual machines measured, each first touch of a fresh page cost some 2.6
+// microseconds, a page kept and touched again a tenth of that.
 void *takeBlock(size_t bytes);
 void giveBlock(void *block, size_t bytes);
 

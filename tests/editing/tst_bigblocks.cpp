@@ -34,6 +34,15 @@ std::uint64_t tagOf(const void *block, size_t p) {
     return tag;
 }
 
+// Whether the block is made of the pages tagged `blockTag`, each in its place.
+bool holdsPagesOf(const void *block, size_t pages, std::uint32_t blockTag) {
+    for (size_t p = 0; p < pages; ++p) {
+        if (tagOf(block, p) != ((std::uint64_t(blockTag) << 32) | p))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestBigBlocks : public QObject {
@@ -147,8 +156,7 @@ private Q_SLOTS:
         giveBlock(backed, pages * page);
         giveBlock(empty, pages * page); // the last given: it would be taken first
         void *block = takeBlock(pages * page);
-        for (size_t p = 0; p < pages; ++p)
-            QCOMPARE(tagOf(block, p), (std::uint64_t(5) << 32) | p);
+        QVERIFY(holdsPagesOf(block, pages, 5));
         giveBlock(block, pages * page);
     }
 
@@ -163,8 +171,7 @@ private Q_SLOTS:
         freeNow(records);
         QCOMPARE(records.capacity(), size_t(0));
         void *block = takeBlock(pages * page);
-        for (size_t p = 0; p < pages; ++p)
-            QCOMPARE(tagOf(block, p), (std::uint64_t(9) << 32) | p);
+        QVERIFY(holdsPagesOf(block, pages, 9));
         giveBlock(block, pages * page);
     }
 
