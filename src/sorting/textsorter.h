@@ -82,10 +82,20 @@ private:
         half.startRecords.resize(startCount);
         half.unsure.assign(startCount, 0);
         half.mixed.assign(startCount, 0);
+        // Pages for the records the sample expects are given memory meanwhile; those
+        // of the room beyond are left to be touched only where they are written.
+        std::vector<BackFiller::Block> fresh;
+        qsizetype others = end - begin;
         for (int s = 0; s < m_starts.count(); ++s) {
             const qsizetype expected = m_starts.expected(s, end - begin);
-            half.startRecords[size_t(s)].reserve(size_t(expected + expected / 8 + 64));
+            RoundRecords &records = half.startRecords[size_t(s)];
+            records.reserve(size_t(expected + expected / 8 + 64));
+            fresh.push_back({records.data(), expected * qsizetype(sizeof(RoundRecord))});
+            others -= expected;
         }
+        fresh.push_back(
+            {half.records.data(), std::max<qsizetype>(others, 0) * qsizetype(sizeof(EntryRecord))});
+        BackFiller backFiller(std::move(fresh));
         auto starts = std::make_unique<StartKeys>();
         // The records sort by their entries too, whatever order they come in; the
         // pending texts go back to their entries' order, which settles equal ones.
@@ -107,6 +117,7 @@ private:
                     addRecord(half, key, i);
             },
             [&](qsizetype i) { m_shape.askFlag(i); });
+        backFiller.stop();
         const auto byRow = [](const PendingEntry &a, const PendingEntry &b) {
             return a.row < b.row;
         };
@@ -329,11 +340,14 @@ private:
             const CollationKeys keys(m_collation);
             std::vector<std::uint8_t> buffer;
             records.reserve(size_t(end - begin));
+            BackFiller backFiller(
+                {{records.data(), (end - begin) * qsizetype(sizeof(EntryRecord))}});
             texts(begin, end, [&](qsizetype i, QByteArrayView bytes) {
                 m_stop.checkEvery(i);
                 const qsizetype length = keys.keyStart(bytes, buffer, shape.units());
                 records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i), shape));
             });
+            backFiller.stop();
             radixSort(records.data(), records.size(), std::identity(), 0, &m_stop);
         };
         runOnTwoThreads(

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <system_error>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -194,6 +195,57 @@ void populateOnTwoThreads(void *begin, qsizetype size) {
     Q_UNUSED(begin);
     Q_UNUSED(size);
 #endif
+}
+
+BackFiller::BackFiller(std::vector<Block> blocks, qsizetype least) {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    qsizetype total = 0;
+    for (const Block &block : blocks)
+        total += std::max<qsizetype>(block.size - block.filled, 0);
+    if (total < least)
+        return;
+    m_blocks = std::move(blocks);
+    m_fronts = std::make_unique<std::atomic<qsizetype>[]>(m_blocks.size());
+    for (size_t k = 0; k < m_blocks.size(); ++k)
+        m_fronts[k] = m_blocks[k].filled;
+    try {
+        m_thread = std::thread([this] { fill(); });
+    } catch (const std::system_error &) {
+        // The filling threads touch it all, as they would anyway.
+    }
+#else
+    Q_UNUSED(blocks);
+    Q_UNUSED(least);
+#endif
+}
+
+void BackFiller::filledTo(size_t k, qsizetype at) {
+    if (m_fronts)
+        m_fronts[k] = at;
+}
+
+void BackFiller::stop() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void BackFiller::fill() {
+    constexpr qsizetype step = populateStepBytes;
+    std::vector<qsizetype> ends;
+    for (const Block &block : m_blocks)
+        ends.push_back(block.size);
+    // A step of each block in turn: the blocks fill side by side.
+    for (bool more = true; more && !m_stop;) {
+        more = false;
+        for (size_t k = 0; k < m_blocks.size() && !m_stop; ++k) {
+            if (ends[k] - step <= m_fronts[k])
+                continue;
+            ends[k] -= step;
+            populatePages(static_cast<char *>(m_blocks[k].begin) + ends[k], step);
+            more = true;
+        }
+    }
 }
 
 void releasePages(const void *begin, const void *end) {

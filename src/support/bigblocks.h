@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <system_error>
@@ -102,6 +103,42 @@ void populatePages(void *begin, qsizetype size);
 // process's memory map, which the window's thread may wait on (steps of 8 MB made it
 // miss frames).
 inline constexpr qsizetype populateStepBytes = qsizetype(2) << 20;
+
+// Gives fresh blocks that others fill from their fronts memory from their backs, on a
+// thread of its own, a step of each block in turn, until it meets each block's front,
+// or is stopped: the system's first touch of fresh pages was a third of the time of
+// filling big blocks on the virtual machines measured, all of it on the filling
+// threads. Nothing where less than `least` bytes are to be given, where no thread can
+// be started or the system cannot. Only gives pages memory: what a block holds is
+// left as it is, so a block may be filled, or even freed, while this runs.
+class BackFiller {
+public:
+    struct Block {
+        void *begin;
+        qsizetype size;
+        qsizetype filled = 0; // how much of it its front holds already
+    };
+    // Blocks that add up to less are not worth a thread.
+    static constexpr qsizetype worthIt = qsizetype(16) << 20;
+
+    explicit BackFiller(std::vector<Block> blocks, qsizetype least = worthIt);
+    ~BackFiller() { stop(); }
+    BackFiller(const BackFiller &) = delete;
+    BackFiller &operator=(const BackFiller &) = delete;
+
+    // Block `k`'s front holds what is filled up to `at` now.
+    void filledTo(size_t k, qsizetype at);
+    // Waits for the thread to leave the blocks alone.
+    void stop();
+
+private:
+    void fill();
+
+    std::vector<Block> m_blocks;
+    std::unique_ptr<std::atomic<qsizetype>[]> m_fronts;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // Gives the system back the memory of the whole pages within [begin, end), which is
 // not to be read again: a large array read once from its ends can shrink as it goes.

@@ -28,12 +28,8 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace velmora::tablefile {
@@ -336,44 +332,6 @@ FileResult parse(QByteArray bytes, Table &table, const ParseLimits &limits) {
 
 namespace {
 
-// Gives a big block that is filled from its front memory from its back, on a thread of
-// its own, until the two meet: the system's first touch of each fresh page took most of
-// the time of reading a big file, all of it on the reading thread.
-class BackFiller {
-public:
-    // The block's first `filled` bytes hold what is read already.
-    BackFiller(char *block, qsizetype size, qsizetype filled = 0) : m_readTo(filled) {
-        if (size < secondReaderMinimum)
-            return;
-        try {
-            m_thread = std::thread([this, block, size] {
-                constexpr qsizetype step = populateStepBytes;
-                for (qsizetype end = size; !m_stop && end - step > m_readTo; end -= step)
-                    populatePages(block + end - step, step);
-            });
-        } catch (const std::system_error &) {
-            // The reading thread touches it all, as it would anyway.
-        }
-    }
-    ~BackFiller() { stop(); }
-    BackFiller(const BackFiller &) = delete;
-    BackFiller &operator=(const BackFiller &) = delete;
-
-    // How far the front is filled.
-    void readTo(qsizetype at) { m_readTo = at; }
-    // Waits for the thread to leave the block alone.
-    void stop() {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<qsizetype> m_readTo;
-    std::thread m_thread;
-};
-
 // A failed read, in the system's words where it has any.
 FileResult readFailure(const QString &error) {
     return FileResult::failure(error.isEmpty() ? reason::deviceIo.toString() : error);
@@ -391,7 +349,7 @@ void reserveForWidening(QByteArray &bytes, qint64 size) {
 // device was expected to hold in all.
 FileResult readRest(QIODevice &device, qint64 size, QByteArray &bytes, const Progress &progress) {
     const qsizetype expected = qsizetype(std::max<qint64>(size, 0));
-    BackFiller backFiller(bytes.data(), expected, bytes.size());
+    BackFiller backFiller({{bytes.data(), expected, bytes.size()}}, secondReaderMinimum);
     while (true) {
         const qsizetype before = bytes.size();
         // Read the size the file had, then small pieces in case it grew meanwhile.
@@ -406,7 +364,7 @@ FileResult readRest(QIODevice &device, qint64 size, QByteArray &bytes, const Pro
             return readFailure(device.errorString());
         }
         bytes.resize(before + qsizetype(got));
-        backFiller.readTo(bytes.size());
+        backFiller.filledTo(0, bytes.size());
         if (progress && size > 0)
             progress(std::min<qint64>(bytes.size(), size), 2 * size);
         if (got == 0)

@@ -1,8 +1,8 @@
 // The blocks a sort gives back and takes again: while kept, their pages make the next
 // blocks taken, each page once and as it was; without a keeper, or once the last one
 // ends, a block taken is fresh; a block without pages is not kept; a vector emptied to
-// let its memory go gives its block back at once; and the arrays made of kept pages
-// start as zeros.
+// let its memory go gives its block back at once; the arrays made of kept pages start
+// as zeros; and blocks filled from their fronts get their pages from their backs.
 #include "support/bigblocks.h"
 
 #include <QTest>
@@ -13,6 +13,10 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 using namespace velmora;
 
@@ -42,6 +46,17 @@ bool holdsPagesOf(const void *block, size_t pages, std::uint32_t blockTag) {
     }
     return true;
 }
+
+#ifdef Q_OS_LINUX
+// Whether the pages [from, to) of the block hold memory.
+bool backed(const void *block, size_t from, size_t to) {
+    std::vector<unsigned char> pages(to - from);
+    if (mincore(const_cast<char *>(static_cast<const char *>(block)) + from * page,
+                (to - from) * page, pages.data()) != 0)
+        return false;
+    return std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
+}
+#endif
 
 } // namespace
 
@@ -173,6 +188,41 @@ private Q_SLOTS:
         void *block = takeBlock(pages * page);
         QVERIFY(holdsPagesOf(block, pages, 9));
         giveBlock(block, pages * page);
+    }
+
+    // Fresh blocks whose fronts hold some pages already get memory for the rest from
+    // their backs, side by side, up to a step from each front; what the fronts hold
+    // stays as it was.
+    void backFillerGivesPagesUpToTheFronts_data() {
+        QTest::addColumn<std::vector<size_t>>("pages");
+        QTest::addColumn<size_t>("filled"); // pages of each front written first
+        QTest::newRow("one block") << std::vector<size_t>{6000} << size_t(0);
+        QTest::newRow("blocks side by side, fronts written")
+            << std::vector<size_t>{2048, 5000, 3001} << size_t(700);
+    }
+    void backFillerGivesPagesUpToTheFronts() {
+#ifdef Q_OS_LINUX
+        QFETCH(std::vector<size_t>, pages);
+        QFETCH(size_t, filled);
+        const size_t step = size_t(populateStepBytes) / page;
+        std::vector<BackFiller::Block> blocks;
+        for (size_t k = 0; k < pages.size(); ++k) {
+            void *block = takeBlock(pages[k] * page);
+            QVERIFY(!backed(block, filled, pages[k]));
+            tagPages(block, filled, std::uint32_t(k + 1));
+            blocks.push_back({block, qsizetype(pages[k] * page), qsizetype(filled * page)});
+        }
+        BackFiller filler(blocks, 0);
+        for (size_t k = 0; k < pages.size(); ++k)
+            QTRY_VERIFY(backed(blocks[k].begin, filled + step, pages[k]));
+        filler.stop();
+        for (size_t k = 0; k < pages.size(); ++k) {
+            QVERIFY(holdsPagesOf(blocks[k].begin, filled, std::uint32_t(k + 1)));
+            giveBlock(blocks[k].begin, pages[k] * page);
+        }
+#else
+        QSKIP("Pages are given memory ahead only where the system can.");
+#endif
     }
 
     // A vector of entries starts as zeros where its block is made of pages that held
