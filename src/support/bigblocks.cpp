@@ -239,10 +239,11 @@ void BackFiller::fill() {
     for (bool more = true; more && !m_stop;) {
         more = false;
         for (size_t k = 0; k < m_blocks.size() && !m_stop; ++k) {
-            if (ends[k] - step <= m_fronts[k])
+            const qsizetype from = std::max(ends[k] - step, m_fronts[k].load());
+            if (from >= ends[k])
                 continue;
-            ends[k] -= step;
-            populatePages(static_cast<char *>(m_blocks[k].begin) + ends[k], step);
+            populatePages(static_cast<char *>(m_blocks[k].begin) + from, ends[k] - from);
+            ends[k] = from;
             more = true;
         }
     }

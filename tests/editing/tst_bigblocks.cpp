@@ -191,8 +191,8 @@ private Q_SLOTS:
     }
 
     // Fresh blocks whose fronts hold some pages already get memory for the rest from
-    // their backs, side by side, up to a step from each front; what the fronts hold
-    // stays as it was.
+    // their backs, side by side, up to each front; what the fronts hold stays as it
+    // was.
     void backFillerGivesPagesUpToTheFronts_data() {
         QTest::addColumn<std::vector<size_t>>("pages");
         QTest::addColumn<size_t>("filled"); // pages of each front written first
@@ -204,7 +204,6 @@ private Q_SLOTS:
 #ifdef Q_OS_LINUX
         QFETCH(std::vector<size_t>, pages);
         QFETCH(size_t, filled);
-        const size_t step = size_t(populateStepBytes) / page;
         std::vector<BackFiller::Block> blocks;
         for (size_t k = 0; k < pages.size(); ++k) {
             void *block = takeBlock(pages[k] * page);
@@ -214,7 +213,7 @@ private Q_SLOTS:
         }
         BackFiller filler(blocks, 0);
         for (size_t k = 0; k < pages.size(); ++k)
-            QTRY_VERIFY(backed(blocks[k].begin, filled + step, pages[k]));
+            QTRY_VERIFY(backed(blocks[k].begin, filled, pages[k]));
         filler.stop();
         for (size_t k = 0; k < pages.size(); ++k) {
             QVERIFY(holdsPagesOf(blocks[k].begin, filled, std::uint32_t(k + 1)));
