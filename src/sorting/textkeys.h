@@ -70,12 +70,7 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
     };
     // Each side gives back what it has read of the halves but the last record it took
     // from each: the other side may still compare with that one, where the two meet.
-    // The pages of the records each side reads last, as many bytes as its share of the
-    // items and their flags, are kept for those (see PassedPages): kept from the start,
-    // they would add to the peak while the rows grow.
     constexpr qsizetype releaseEvery = releaseStepBytes / qsizetype(sizeof(EntryRecord));
-    const qsizetype keptFor =
-        total / 2 * qsizetype(sizeof(qsizetype) + 1) / qsizetype(sizeof(EntryRecord));
     const EntryRecord *const aEnd = a.data() + a.size();
     const EntryRecord *const bEnd = b.data() + b.size();
     const auto inA = [&](const EntryRecord &r) { return &r >= a.data() && &r < aEnd; };
@@ -88,10 +83,6 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
     ThreadShare<Side> sides[2];
     Side &front = sides[0].value;
     Side &back = sides[1].value;
-    PassedPages frontOfA(a.data(), aEnd);
-    PassedPages frontOfB(b.data(), bEnd);
-    PassedPages backOfA(a.data(), aEnd);
-    PassedPages backOfB(b.data(), bEnd);
     const auto took = [&](Side &side, const EntryRecord &r) {
         side.last = &r;
         (inA(r) ? side.lastOfA : side.lastOfB) = &r;
@@ -107,11 +98,10 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
             rows[size_t(at)] = shape.rowOf(r);
             marks[size_t(at)] = front.last ? relation(*front.last, r) : NewRun;
             if (took(front, r)) {
-                const bool keep = total / 2 - at <= keptFor;
                 if (front.lastOfA)
-                    frontOfA.readTo(front.lastOfA, keep);
+                    releasePages(a.data(), front.lastOfA);
                 if (front.lastOfB)
-                    frontOfB.readTo(front.lastOfB, keep);
+                    releasePages(b.data(), front.lastOfB);
             }
         },
         [&](qsizetype at, const EntryRecord &r) {
@@ -120,11 +110,10 @@ inline void mergeRecords(BigVector<EntryRecord> &a, BigVector<EntryRecord> &b,
             if (back.last)
                 marks[size_t(at + 1)] |= relation(r, *back.last);
             if (took(back, r)) {
-                const bool keep = at - total / 2 <= keptFor;
                 if (back.lastOfA)
-                    backOfA.readFrom(back.lastOfA + 1, keep);
+                    releasePages(back.lastOfA + 1, aEnd);
                 if (back.lastOfB)
-                    backOfB.readFrom(back.lastOfB + 1, keep);
+                    releasePages(back.lastOfB + 1, bEnd);
             }
         });
     if (back.last) {

@@ -87,47 +87,6 @@ KeptBlocks &keptBlocks() {
 // What is kept at most: about the new references of a table of ten million entries.
 constexpr size_t keptMaximum = size_t(128) << 20;
 
-// Lets the pages [first, last) go: to the kept blocks where `keep` and a work keeps
-// them with room to spare, moved out as they are, the range left mapped and empty as
-// given-back memory is (a hole in it would be where the next mapping goes, and that
-// would go when the array does); else back to the system.
-void letPagesGo(quintptr first, quintptr last, bool keep) {
-    if (last <= first)
-        return;
-#ifdef Q_OS_LINUX
-    char *const pages = reinterpret_cast<char *>(first);
-    const size_t size = last - first;
-#ifdef MREMAP_DONTUNMAP
-    if (keep) {
-        KeptBlocks &kept = keptBlocks();
-        const std::lock_guard<std::mutex> held(kept.lock);
-        if (kept.keepers > 0 && kept.held + size <= keptMaximum) {
-            void *const block =
-                mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (block != MAP_FAILED) {
-                constexpr int move = MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP;
-                if (mremap(pages, size, size, move, block) != MAP_FAILED) {
-                    try {
-                        kept.blocks.emplace_back(static_cast<char *>(block), size);
-                        kept.held += size;
-                    } catch (const std::bad_alloc &) {
-                        munmap(block, size);
-                    }
-                    return;
-                }
-                munmap(block, size);
-            }
-        }
-    }
-#else
-    Q_UNUSED(keep);
-#endif
-    madvise(pages, size, MADV_DONTNEED);
-#else
-    Q_UNUSED(keep);
-#endif
-}
-
 } // namespace
 
 void *takeBlock(size_t bytes) {
@@ -287,29 +246,6 @@ void BackFiller::fill() {
             ends[k] = from;
             more = true;
         }
-    }
-}
-
-PassedPages::PassedPages(const void *begin, const void *end) {
-    const quintptr page = quintptr(pageBytes());
-    m_front = (quintptr(begin) + page - 1) & ~(page - 1);
-    m_back = std::max(m_front, quintptr(end) & ~(page - 1));
-}
-
-void PassedPages::readTo(const void *to, bool keep) {
-    const quintptr last = std::min(quintptr(to) & ~(quintptr(pageBytes()) - 1), m_back);
-    if (last > m_front) {
-        letPagesGo(m_front, last, keep);
-        m_front = last;
-    }
-}
-
-void PassedPages::readFrom(const void *from, bool keep) {
-    const quintptr page = quintptr(pageBytes());
-    const quintptr first = std::max((quintptr(from) + page - 1) & ~(page - 1), m_front);
-    if (first < m_back) {
-        letPagesGo(first, m_back, keep);
-        m_back = first;
     }
 }
 

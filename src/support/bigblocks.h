@@ -149,24 +149,6 @@ void releasePages(const void *begin, const void *end);
 // the system, and what it waits for is held meanwhile.
 inline constexpr qsizetype releaseStepBytes = qsizetype(256) << 10;
 
-// Lets the whole pages of a large array go as it is read once, from its front or from
-// its back (one of these for each end read): those asked to be kept go to the blocks
-// kept while a work keeps them, where there is room, so that the next blocks taken are
-// made of them instead of fresh memory; the others go back to the system. Either way
-// what was read reads as zeros afterwards.
-class PassedPages {
-public:
-    PassedPages(const void *begin, const void *end);
-    // All before `to` is read.
-    void readTo(const void *to, bool keep);
-    // All from `from` on is read.
-    void readFrom(const void *from, bool keep);
-
-private:
-    quintptr m_front; // the pages before this are let go
-    quintptr m_back;  // those from this on
-};
-
 // Empties `container` and lets its memory go now (to the kept blocks while a work keeps
 // them): `container = {}` would pick a vector's assignment from a list, which only
 // clears it and keeps the memory until the vector itself ends.

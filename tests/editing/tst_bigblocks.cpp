@@ -2,8 +2,7 @@
 // blocks taken, each page once and as it was; without a keeper, or once the last one
 // ends, a block taken is fresh; a block without pages is not kept; a vector emptied to
 // let its memory go gives its block back at once; the arrays made of kept pages start
-// as zeros; blocks filled from their fronts get their pages from their backs; and the
-// pages of an array read once go to the kept blocks as they are read.
+// as zeros; and blocks filled from their fronts get their pages from their backs.
 #include "support/bigblocks.h"
 
 #include <QTest>
@@ -223,42 +222,6 @@ private Q_SLOTS:
 #else
         QSKIP("Pages are given memory ahead only where the system can.");
 #endif
-    }
-
-    // The pages an array is read through, from its front or its back, are kept where
-    // asked and make the next block taken, as they were; the others go back. The
-    // array reads as zeros where it was read, as it was beyond.
-    void passedPagesAreKeptWhereAsked_data() {
-        QTest::addColumn<bool>("fromFront");
-        QTest::addColumn<bool>("keep");
-        QTest::newRow("front, kept") << true << true;
-        QTest::newRow("back, kept") << false << true;
-        QTest::newRow("front, given back") << true << false;
-    }
-    void passedPagesAreKeptWhereAsked() {
-        QFETCH(bool, fromFront);
-        QFETCH(bool, keep);
-        constexpr size_t pages = 300;
-        constexpr size_t read = 120;
-        const KeepingBlocks keeping;
-        char *array = static_cast<char *>(takeBlock(pages * page));
-        tagPages(array, pages, 3);
-        PassedPages passed(array, array + pages * page);
-        const size_t first = fromFront ? 0 : pages - read; // the pages read
-        // Read to the middle of a page: only whole pages go.
-        if (fromFront)
-            passed.readTo(array + read * page + page / 2, keep);
-        else
-            passed.readFrom(array + first * page - page / 2, keep);
-        for (size_t p = 0; p < pages; ++p) {
-            const bool wasRead = p >= first && p < first + read;
-            QCOMPARE(tagOf(array, p), wasRead ? 0 : (std::uint64_t(3) << 32 | p));
-        }
-        char *next = static_cast<char *>(takeBlock(read * page));
-        for (size_t p = 0; p < read; ++p)
-            QCOMPARE(tagOf(next, p), keep ? (std::uint64_t(3) << 32 | (first + p)) : 0);
-        giveBlock(next, read * page);
-        giveBlock(array, pages * page);
     }
 
     // A vector of entries starts as zeros where its block is made of pages that held
