@@ -340,14 +340,11 @@ private:
             const CollationKeys keys(m_collation);
             std::vector<std::uint8_t> buffer;
             records.reserve(size_t(end - begin));
-            BackFiller backFiller(
-                {{records.data(), (end - begin) * qsizetype(sizeof(EntryRecord))}});
             texts(begin, end, [&](qsizetype i, QByteArrayView bytes) {
                 m_stop.checkEvery(i);
                 const qsizetype length = keys.keyStart(bytes, buffer, shape.units());
                 records.push_back(keyPrefixRecord(buffer.data(), length, std::uint32_t(i), shape));
             });
-            backFiller.stop();
             radixSort(records.data(), records.size(), std::identity(), 0, &m_stop);
         };
         runOnTwoThreads(
