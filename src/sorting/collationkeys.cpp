@@ -11,6 +11,7 @@
 #include <unicode/utf8.h>
 
 #include <array>
+#include <bit>
 
 namespace velmora {
 
@@ -72,24 +73,22 @@ public:
         m_secondaries.clear();
     }
 
-    void add(Element element) {
-        const auto primary = std::uint32_t(element >> 32);
+    void add(Element element) { add(std::uint32_t(element >> 32), std::uint16_t(element >> 16)); }
+    // The same, its weights apart: a character's first element comes so from its slot.
+    void add(std::uint32_t primary, std::uint16_t secondary) {
         if (primary != 0) {
             room(4);
             // Through a local pointer: a store of a byte may alias the vector itself,
             // which would be read again after each one.
             std::uint8_t *const out = m_buffer.data() + m_size;
             out[0] = std::uint8_t(primary >> 24);
-            const size_t bytes = (primary & 0xFFFFFFu) == 0 ? 1
-                                 : (primary & 0xFFFFu) == 0 ? 2
-                                 : (primary & 0xFFu) == 0   ? 3
-                                                            : 4;
+            const size_t bytes = 4 - size_t(std::countr_zero(primary)) / 8;
             out[1] = std::uint8_t(primary >> 16);
             out[2] = std::uint8_t(primary >> 8);
             out[3] = std::uint8_t(primary);
             m_size += bytes;
         }
-        if (const auto secondary = std::uint16_t(element >> 16))
+        if (secondary != 0)
             m_secondaries.push_back(secondary);
     }
 
@@ -130,7 +129,6 @@ struct CollationKeys::Page {
         std::uint32_t primary = 0;
         std::uint16_t secondary = 0;
         std::uint16_t countAndMore = 0; // count, or `contextual`
-        Element first() const { return Element(primary) << 32 | Element(secondary) << 16; }
     };
     static_assert(sizeof(Slot) == 8);
     std::array<Slot, 256> slots{};
@@ -213,7 +211,7 @@ qsizetype CollationKeys::keyStart(QByteArrayView utf8, std::vector<std::uint8_t>
         if (count == contextual)
             return elementKey(utf8, buffer);
         if (count != 0) {
-            key.add(slot.first());
+            key.add(slot.primary, slot.secondary);
             const Element *more = page.more.data() + (slot.countAndMore >> 4);
             for (std::uint32_t k = 1; k < count; ++k)
                 key.add(more[k - 1]);
