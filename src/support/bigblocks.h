@@ -105,12 +105,14 @@ void populatePages(void *begin, qsizetype size);
 inline constexpr qsizetype populateStepBytes = qsizetype(2) << 20;
 
 // Gives fresh blocks that others fill from their fronts memory from their backs, on a
-// thread of its own, a step of each block in turn, until it meets each block's front
-// (a block the filling starts on at once: its first pages too), or is stopped: the system's first
-// touch of fresh pages was a third of the time of filling big blocks on the virtual machines
-// measured, all of it on the filling threads. Nothing where less than `least` bytes are to be
-// given, where no thread can be started or the system cannot. Only gives pages memory: what a block
-// holds is left as it is, so a block may be filled, or even freed, while this runs.
+// thread of its own, a step of each block in turn, down to each block's front (its
+// first pages too, where the filling starts on it at once), or until stopped: the
+// system's first touch of fresh pages was a third of the time of filling big blocks on
+// the virtual machines measured, all of it on the filling threads. Nothing where less
+// than `least` bytes are to be given, where no thread can be started or the system
+// cannot. It only gives pages memory and leaves what they hold as it is: a block may be
+// filled meanwhile, or let go (what the process maps there next may get its memory
+// early, and nothing else changes).
 class BackFiller {
 public:
     struct Block {

@@ -201,7 +201,7 @@ private Q_SLOTS:
             << std::vector<size_t>{2048, 5000, 3001} << size_t(700);
     }
     void backFillerGivesPagesUpToTheFronts() {
-#ifdef Q_OS_LINUX
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
         QFETCH(std::vector<size_t>, pages);
         QFETCH(size_t, filled);
         std::vector<BackFiller::Block> blocks;
