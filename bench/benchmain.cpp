@@ -93,7 +93,7 @@ bool needsWindow(Work work) {
     return work == Work::OpenWindow || work == Work::UndoDeleteAll || work == Work::UndoSort ||
            work == Work::RecoveryStall || work == Work::SortStall || work == Work::OpenStall ||
            work == Work::SaveStall || work == Work::Copy || work == Work::Paste ||
-           work == Work::DeleteEntries;
+           work == Work::DeleteEntries || (work >= Work::ClickUnique && work <= Work::ClickLong);
 }
 
 // The text sorts are locale-aware: every sort here runs in one fixed locale.
@@ -130,6 +130,7 @@ int childMain(const QStringList &args) {
                           : work == Work::SortStall ? measureSortStall(args[1])
                           : work == Work::OpenStall ? measureOpenStall(args[1])
                           : work == Work::SaveStall ? measureSaveStall(args[1])
+                          : needsWindow(work)       ? measureClickSort(work, args[1])
                                                     : measure(work, args[1]);
     std::fputs(toJson(m).constData(), stdout);
     std::fputc('\n', stdout);
@@ -196,7 +197,8 @@ int main(int argc, char **argv) {
         u"filter, replace-all, csv-open, csv-save, sort-stall, open-stall, save-stall, copy, "
         u"paste, delete-entries; "
         u"with --sort-kinds also sort-unique, sort-foreign, sort-moment, sort-day, sort-long, "
-        u"sort-integer, sort-twice, sort-twice-text, save-sorted, sort-cancel."_s,
+        u"sort-integer, sort-twice, sort-twice-text, save-sorted, sort-cancel, and in the "
+        u"window click-unique, click-foreign, click-moment, click-day, click-long."_s,
         u"list"_s, u"open,open-window,sort-text,sort-number,save,write"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the generated files."_s);
     const QCommandLineOption kindsOption(

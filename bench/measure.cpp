@@ -229,6 +229,18 @@ double severalEntries(Work work, Table &&table, qint64 &baseline, QString &error
 
 } // namespace
 
+int sortKindColumn(Work work) {
+    // The columns come in the order of their works.
+    if (work >= Work::ClickUnique && work <= Work::ClickLong)
+        return int(work) - int(Work::ClickUnique);
+    return int(work) - int(Work::SortUnique);
+}
+
+bool sortsAsDates(Work work) {
+    const int column = sortKindColumn(work);
+    return column == sortKindColumn(Work::SortMoment) || column == sortKindColumn(Work::SortDay);
+}
+
 qint64 residentBytes() {
     return statusBytes("VmRSS");
 }
@@ -283,6 +295,16 @@ QString workName(Work work) {
         return u"save-sorted"_s;
     case Work::SortCancel:
         return u"sort-cancel"_s;
+    case Work::ClickUnique:
+        return u"click-unique"_s;
+    case Work::ClickForeign:
+        return u"click-foreign"_s;
+    case Work::ClickMoment:
+        return u"click-moment"_s;
+    case Work::ClickDay:
+        return u"click-day"_s;
+    case Work::ClickLong:
+        return u"click-long"_s;
     case Work::FindPlain:
         return u"find-plain"_s;
     case Work::FindCaseless:
@@ -320,11 +342,12 @@ bool workFromName(const QString &name, Work &work) {
                    Work::Write,         Work::OpenWindow,   Work::UndoDeleteAll, Work::UndoSort,
                    Work::RecoveryStall, Work::SortUnique,   Work::SortForeign,   Work::SortMoment,
                    Work::SortDay,       Work::SortLong,     Work::SortInteger,   Work::SortTwice,
-                   Work::SortTwiceText, Work::SaveSorted,   Work::SortCancel,    Work::FindPlain,
-                   Work::FindCaseless,  Work::FindAccented, Work::FindRegex,     Work::Filter,
-                   Work::ReplaceAll,    Work::CsvOpen,      Work::CsvSave,       Work::SortStall,
-                   Work::OpenStall,     Work::SaveStall,    Work::Copy,          Work::Paste,
-                   Work::DeleteEntries}) {
+                   Work::SortTwiceText, Work::SaveSorted,   Work::SortCancel,    Work::ClickUnique,
+                   Work::ClickForeign,  Work::ClickMoment,  Work::ClickDay,      Work::ClickLong,
+                   Work::FindPlain,     Work::FindCaseless, Work::FindAccented,  Work::FindRegex,
+                   Work::Filter,        Work::ReplaceAll,   Work::CsvOpen,       Work::CsvSave,
+                   Work::SortStall,     Work::OpenStall,    Work::SaveStall,     Work::Copy,
+                   Work::Paste,         Work::DeleteEntries}) {
         if (workName(w) == name) {
             work = w;
             return true;
@@ -353,11 +376,6 @@ bool ensureCsvCopy(const QString &file, QString &error) {
     return done.ok;
 }
 
-// The column a sort of the column kinds reads: they come in the order of their works.
-int sortKindColumn(Work work) {
-    return int(work) - int(Work::SortUnique);
-}
-
 // The columns a work reads: the sorts of the column kinds go by their place.
 int columnsNeeded(Work work) {
     switch (work) {
@@ -366,6 +384,11 @@ int columnsNeeded(Work work) {
     case Work::SortMoment:
     case Work::SortDay:
     case Work::SortLong:
+    case Work::ClickUnique:
+    case Work::ClickForeign:
+    case Work::ClickMoment:
+    case Work::ClickDay:
+    case Work::ClickLong:
         return sortKindColumn(work) + 1;
     case Work::SortCancel:
         return sortKindColumn(Work::SortLong) + 1;
@@ -423,7 +446,7 @@ Measurement measure(Work work, const QString &tableFile) {
     case Work::SortDay:
     case Work::SortLong: {
         const int column = sortKindColumn(work);
-        if (work == Work::SortMoment || work == Work::SortDay)
+        if (sortsAsDates(work))
             table.setColumnType(column, ColumnType::Date);
         m.seconds = timeSort(table, column);
         break;
@@ -500,6 +523,11 @@ Measurement measure(Work work, const QString &tableFile) {
     case Work::SortStall:
     case Work::OpenStall:
     case Work::SaveStall:
+    case Work::ClickUnique:
+    case Work::ClickForeign:
+    case Work::ClickMoment:
+    case Work::ClickDay:
+    case Work::ClickLong:
         m.error = u"the window is measured by its own process"_s;
         break;
     case Work::FindPlain:
@@ -582,6 +610,8 @@ QByteArray toJson(const Measurement &m) {
     o[u"entries"_s] = double(m.entries);
     o[u"identical"_s] = m.identical;
     o[u"matches"_s] = double(m.matches);
+    if (m.againSeconds >= 0)
+        o[u"againSeconds"_s] = m.againSeconds;
     if (!m.error.isEmpty())
         o[u"error"_s] = m.error;
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -599,6 +629,7 @@ Measurement fromJson(const QByteArray &json) {
     m.entries = qsizetype(o[u"entries"_s].toDouble());
     m.identical = o[u"identical"_s].toBool(true);
     m.matches = qsizetype(o[u"matches"_s].toDouble(-1));
+    m.againSeconds = o[u"againSeconds"_s].toDouble(-1);
     m.error = o[u"error"_s].toString();
     return m;
 }

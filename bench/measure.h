@@ -35,6 +35,13 @@ enum class Work {
     SortTwiceText, // the unique texts, after a sort by the dates
     SaveSorted,    // a save as the program does, after a sort by the unique texts
     SortCancel,    // the longest from a Cancel in a sort of the long texts to the sort's end
+    // In the main window, a click on the title of such a column (typed as for its sort),
+    // to the end of the repaint in the new order; then a second click, which reverses it:
+    ClickUnique,
+    ClickForeign,
+    ClickMoment,
+    ClickDay,
+    ClickLong,
     // Finding in every column of the generated table, as the find bar does:
     FindPlain,    // a plain text, case counting ("Lyon")
     FindCaseless, // the same without regard to case ("LYON")
@@ -76,12 +83,18 @@ private:
 
 struct Measurement {
     double seconds = -1;
-    qint64 peakBytes = -1;  // peak resident memory above the program with an empty table
-    qsizetype entries = 0;  // entries in the table, as a check
-    bool identical = true;  // for a save: the written file equals the one read
-    qsizetype matches = -1; // for a find: the entries that match, to set beside grep -c
-    QString error;          // empty when the work ran
+    qint64 peakBytes = -1;    // peak resident memory above the program with an empty table
+    qsizetype entries = 0;    // entries in the table, as a check
+    bool identical = true;    // for a save: the written file equals the one read
+    qsizetype matches = -1;   // for a find: the entries that match, to set beside grep -c
+    double againSeconds = -1; // for a click on a title: the second click on it
+    QString error;            // empty when the work ran
 };
+
+// The column of the sort kinds that a sort or a click on a title reads, and whether the
+// work types it Date first.
+int sortKindColumn(Work work);
+bool sortsAsDates(Work work);
 
 // Sorts the table by `column`, ascending, as the sorts the bench times do.
 void sortBy(Table &table, int column);
@@ -95,6 +108,9 @@ Measurement measureWindow(const QString &file);
 // Opens `file` in the main window, then clicks the first column's title while a timer
 // ticks every millisecond, as input would arrive: the longest gap between ticks.
 Measurement measureSortStall(const QString &file);
+// Opens `file` in the main window, types the column of `click` as its sort does, then
+// clicks that column's title twice: each time to the end of the repaint that follows.
+Measurement measureClickSort(Work click, const QString &file);
 // Opens `file` in the main window while a timer ticks every millisecond: the longest
 // gap between ticks up to the first paint of the table.
 Measurement measureOpenStall(const QString &file);

@@ -67,10 +67,15 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
     case Work::SortForeign:
     case Work::SortMoment:
     case Work::SortTwiceText:
+    case Work::ClickUnique:
+    case Work::ClickForeign:
+    case Work::ClickMoment:
         return large ? 1.5 : 0.4;
     case Work::SortDay:
+    case Work::ClickDay:
         return large ? 1.5 : 0.3;
     case Work::SortLong:
+    case Work::ClickLong:
         return large ? 1.5 : 0.6;
     case Work::SortInteger:
     case Work::SortTwice:
@@ -126,14 +131,9 @@ double targetSeconds(Work work, qsizetype entries, int columns) {
 
 void Report::add(const benchdata::TableShape &shape, const QString &encoding, qint64 fileBytes,
                  Work work, const QList<Measurement> &samples) {
-    QJsonObject r;
-    r[u"entries"_s] = double(shape.entries);
-    r[u"columns"_s] = shape.columns;
-    r[u"encoding"_s] = encoding;
-    r[u"fileBytes"_s] = double(fileBytes);
-    r[u"work"_s] = workName(work);
     QString error;
     QList<double> times;
+    QList<double> againTimes; // of a second click, on its own row
     qint64 peak = -1;
     bool identical = true;
     qsizetype entries = -1;
@@ -144,41 +144,54 @@ void Report::add(const benchdata::TableShape &shape, const QString &encoding, qi
             continue;
         }
         times << m.seconds;
+        if (m.againSeconds >= 0)
+            againTimes << m.againSeconds;
         peak = std::max(peak, m.peakBytes);
         identical = identical && m.identical;
         entries = m.entries;
         matches = m.matches;
     }
-    if (matches >= 0)
-        r[u"matches"_s] = double(matches);
     if (entries >= 0 && entries != shape.entries)
         error = u"read %1 entries of %2"_s.arg(entries).arg(shape.entries);
     if (!identical)
         error = u"the saved file differs from the one read"_s;
-    if (!error.isEmpty()) {
-        r[u"error"_s] = error;
+    if (!error.isEmpty())
         m_allRan = false;
-    }
-    std::sort(times.begin(), times.end());
-    const double median = times.isEmpty() ? -1 : times[times.size() / 2];
-    r[u"runs"_s] = int(times.size());
-    r[u"seconds"_s] = median;
-    r[u"minSeconds"_s] = times.isEmpty() ? -1 : times.first();
-    r[u"maxSeconds"_s] = times.isEmpty() ? -1 : times.last();
-    r[u"peakBytes"_s] = double(peak);
     const double target = targetSeconds(work, shape.entries, shape.columns);
-    r[u"targetSeconds"_s] = target;
-    if (target > 0 && median >= 0)
-        r[u"timeHolds"_s] = median <= target;
-    if (peak >= 0)
-        r[u"memoryHolds"_s] = double(peak) <= memoryTargetRatio * double(fileBytes);
-    m_results.append(r);
+    const auto addRow = [&](const QString &name, QList<double> runTimes) {
+        QJsonObject r;
+        r[u"entries"_s] = double(shape.entries);
+        r[u"columns"_s] = shape.columns;
+        r[u"encoding"_s] = encoding;
+        r[u"fileBytes"_s] = double(fileBytes);
+        r[u"work"_s] = name;
+        if (matches >= 0)
+            r[u"matches"_s] = double(matches);
+        if (!error.isEmpty())
+            r[u"error"_s] = error;
+        std::sort(runTimes.begin(), runTimes.end());
+        const double median = runTimes.isEmpty() ? -1 : runTimes[runTimes.size() / 2];
+        r[u"runs"_s] = int(runTimes.size());
+        r[u"seconds"_s] = median;
+        r[u"minSeconds"_s] = runTimes.isEmpty() ? -1 : runTimes.first();
+        r[u"maxSeconds"_s] = runTimes.isEmpty() ? -1 : runTimes.last();
+        r[u"peakBytes"_s] = double(peak);
+        r[u"targetSeconds"_s] = target;
+        if (target > 0 && median >= 0)
+            r[u"timeHolds"_s] = median <= target;
+        if (peak >= 0)
+            r[u"memoryHolds"_s] = double(peak) <= memoryTargetRatio * double(fileBytes);
+        m_results.append(r);
+    };
+    addRow(workName(work), times);
+    if (!againTimes.isEmpty())
+        addRow(workName(work) + u" again"_s, againTimes);
 }
 
 QString Report::table() const {
     QString text;
     text += u"%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8\n"_s.arg(
-        padded(u"table"_s, 34), padded(u"work"_s, 11), padded(u"median"_s, 9),
+        padded(u"table"_s, 34), padded(u"work"_s, 16), padded(u"median"_s, 9),
         padded(u"min-max"_s, 15), padded(u"target"_s, 7), padded(u"holds"_s, 5),
         padded(u"memory added"_s, 12), u"x file"_s);
     for (const QJsonValue &value : m_results) {
@@ -188,7 +201,7 @@ QString Report::table() const {
                 .arg(r[u"columns"_s].toInt())
                 .arg(megabytes(r[u"fileBytes"_s].toDouble()), r[u"encoding"_s].toString());
         if (r.contains(u"error"_s)) {
-            text += u"%1 | %2 | %3\n"_s.arg(padded(shape, 34), padded(r[u"work"_s].toString(), 11),
+            text += u"%1 | %2 | %3\n"_s.arg(padded(shape, 34), padded(r[u"work"_s].toString(), 16),
                                             r[u"error"_s].toString());
             continue;
         }
@@ -198,7 +211,7 @@ QString Report::table() const {
         if (r.contains(u"memoryHolds"_s) && !r[u"memoryHolds"_s].toBool())
             holds += u" (memory NO)"_s;
         text += u"%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8\n"_s.arg(
-            padded(shape, 34), padded(r[u"work"_s].toString(), 11),
+            padded(shape, 34), padded(r[u"work"_s].toString(), 16),
             padded(seconds(r[u"seconds"_s].toDouble()), 9),
             padded(u"%1-%2"_s.arg(r[u"minSeconds"_s].toDouble(), 0, 'f', 3)
                        .arg(r[u"maxSeconds"_s].toDouble(), 0, 'f', 3),

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "editing/editcommands.h"
+#include "table/commands/columntypecommand.h"
 #include "table/filecommands.h"
 #include "table/tablemodel.h"
 #include "table/tableview.h"
@@ -11,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -71,9 +74,10 @@ private:
 
 // Opens `file` in `window` as the user would, and waits for the first paint of its
 // entries; false with the reason in `m` when it never came. `opening` is called just
-// before the open command, once the empty window has settled.
+// before the open command, once the empty window has settled; `emptyBytes` is what the
+// process held then.
 bool openAndPaint(MainWindow &window, QuietPrompts &prompts, const QString &file, Measurement &m,
-                  const std::function<void()> &opening = {}) {
+                  const std::function<void()> &opening, qint64 &emptyBytes) {
     window.showAtStart();
     // Let the empty window paint and settle before the clock starts.
     for (int i = 0; i < 20; ++i)
@@ -84,6 +88,7 @@ bool openAndPaint(MainWindow &window, QuietPrompts &prompts, const QString &file
     window.listView()->viewport()->installEventFilter(&firstPaint);
     resetPeakResident();
     const qint64 baseline = residentBytes();
+    emptyBytes = baseline;
 
     if (opening)
         opening();
@@ -129,16 +134,21 @@ void watchStall(Measurement &m, const std::function<void()> &work) {
 namespace {
 
 // Opens `file` in a main window with settings of its own (the user's stay untouched)
-// and, once the table shows, has `then` measure in it; `opening` as for openAndPaint.
+// and, once the table shows, has `then` measure in it; `opening` and `emptyBytes` as for
+// openAndPaint.
 Measurement
 inOpenedWindow(const QString &file,
                const std::function<void(MainWindow &, QuietPrompts &, Measurement &)> &then,
-               const std::function<void()> &opening = {}) {
+               const std::function<void()> &opening = {}, qint64 *emptyBytes = nullptr) {
     Measurement m;
     QTemporaryDir programFolder;
     QuietPrompts prompts;
     MainWindow window(programFolder.path(), prompts);
-    if (openAndPaint(window, prompts, file, m, opening) && then)
+    qint64 empty = -1;
+    const bool opened = openAndPaint(window, prompts, file, m, opening, empty);
+    if (emptyBytes)
+        *emptyBytes = empty;
+    if (opened && then)
         then(window, prompts, m);
     return m;
 }
@@ -158,6 +168,55 @@ Measurement measureSortStall(const QString &file) {
         if (!view.sorted())
             m.error = u"the sort did not happen"_s;
     });
+}
+
+Measurement measureClickSort(Work click, const QString &file) {
+    // The peak counts from the empty window, as a sort's does from the empty table.
+    qint64 emptyBytes = -1;
+    const auto clicks = [&](MainWindow &window, QuietPrompts &prompts, Measurement &m) {
+        TableView &view = *window.listView();
+        TableModel &model = *view.tableModel();
+        const int column = sortKindColumn(click);
+        if (column >= model.table().columnCount()) {
+            m.error = u"the work needs a table of %1 columns or more"_s.arg(column + 1);
+            return;
+        }
+        if (sortsAsDates(click))
+            model.push(new ColumnTypeCommand(model, column, ColumnType::Date));
+        view.setCurrentIndex(view.model()->index(0, 0));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QHeaderView &header = *view.horizontalHeader();
+        const QPoint title(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                           header.height() / 2);
+        resetPeakResident();
+        // The click returns once the sort is in; the time runs to the end of the
+        // repaint that shows the new order.
+        const auto timedClick = [&]() -> double {
+            QElapsedTimer timer;
+            timer.start();
+            const int steps = model.history().count();
+            QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, title);
+            FirstPaint repaint(view, timer);
+            view.viewport()->installEventFilter(&repaint);
+            QElapsedTimer limit;
+            limit.start();
+            while (!repaint.painted() && limit.elapsed() < 600000)
+                QCoreApplication::processEvents(
+                    QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            view.viewport()->removeEventFilter(&repaint);
+            if (model.history().count() != steps + 1)
+                m.error = prompts.lastMessage.isEmpty() ? u"the click did not sort"_s
+                                                        : prompts.lastMessage;
+            return repaint.seconds();
+        };
+        m.seconds = timedClick();
+        if (m.error.isEmpty())
+            m.againSeconds = timedClick();
+        const qint64 peak = peakResidentBytes();
+        m.peakBytes = peak >= 0 && emptyBytes >= 0 ? peak - emptyBytes : -1;
+    };
+    return inOpenedWindow(file, clicks, {}, &emptyBytes);
 }
 
 Measurement measureOpenStall(const QString &file) {
