@@ -25,6 +25,7 @@ public:
     // Shorter starts are walked quickly enough by the keys.
     static constexpr qsizetype shortestCut = 48;
     static constexpr qsizetype samples = 1024;
+    static constexpr qsizetype countedSamples = 8192;
     // A start is worth its keys where at least this many of the samples have it.
     static constexpr qsizetype fewestSamples = 16;
     static constexpr int mostStarts = 32;
@@ -59,14 +60,20 @@ public:
                 shared = s;
             }
             if (qsizetype(j - i) >= fewestSamples)
-                add(sample[i], cutOf(&sample[i], j - i, shared, weights), qsizetype(j - i), weights,
-                    shape);
+                add(sample[i], cutOf(&sample[i], j - i, shared, weights), weights, shape);
             i = j;
         }
         dropAlike();
         for (size_t s = 0; s < m_starts.size(); ++s) {
             Slot &slot = m_slots[slotOf(m_starts[s].bytes)];
             slot = slot == empty ? std::uint8_t(s) : ambiguous;
+        }
+        // A denser sample for how many texts each start has where: the first reading
+        // makes room for as many, and moving records that outgrow theirs is dear.
+        m_step = std::max<qsizetype>(1, n / countedSamples);
+        for (qsizetype row = 0; row < n && !m_starts.empty(); row += m_step) {
+            if (const int s = startOf(texts.bytes(row)); s >= 0)
+                m_starts[size_t(s)].sampled.push_back(row);
         }
     }
 
@@ -75,9 +82,13 @@ public:
     // The record of the first weights of start `s`'s texts, as an entry's record holds
     // them, with entry 0: no two starts have the same.
     const EntryRecord &record(int s) const { return m_starts[size_t(s)].record; }
-    // How many of each `total` texts the sample gives start `s`.
-    qsizetype expected(int s, qsizetype total) const {
-        return total / samples * m_starts[size_t(s)].samples;
+    // How many of the texts of [begin, end) the sample gives start `s`: by its samples
+    // there, not by its share of the whole, which a column sorted by these texts
+    // gathers in one part.
+    qsizetype expected(int s, qsizetype begin, qsizetype end) const {
+        const std::vector<qsizetype> &sampled = m_starts[size_t(s)].sampled;
+        const auto first = std::lower_bound(sampled.begin(), sampled.end(), begin);
+        return qsizetype(std::lower_bound(first, sampled.end(), end) - first) * m_step;
     }
 
     // The start a text begins with, or -1. Its cut must be followed by a character
@@ -110,7 +121,7 @@ private:
     struct Start {
         QByteArrayView bytes; // up to the cut
         EntryRecord record;
-        qsizetype samples;
+        std::vector<qsizetype> sampled; // the sample's texts that have it, rising
     };
     using Slot = std::uint8_t;
     static constexpr Slot empty = 0xFF;
@@ -133,7 +144,7 @@ private:
 
     // Keeps a start where its texts' first key is the same whatever follows it: the
     // reading of the key stops within the start, and knows every character on the way.
-    void add(QByteArrayView first, qsizetype cut, qsizetype count, const CollationWeights &weights,
+    void add(QByteArrayView first, qsizetype cut, const CollationWeights &weights,
              const RecordShape &shape) {
         if (cut < shortestCut || int(m_starts.size()) == mostStarts)
             return;
@@ -141,7 +152,7 @@ private:
         const TextKey key = readWindowKeys<1>(first.first(cut), weights, 0, &read)[0];
         if (read >= cut || key.pendingAt >= 0)
             return;
-        m_starts.push_back({first.first(cut), shape.record(key.high, key.low, 0), count});
+        m_starts.push_back({first.first(cut), shape.record(key.high, key.low, 0), {}});
     }
 
     // Starts whose texts have the same first weights would share a run of records:
@@ -176,6 +187,7 @@ private:
     }
 
     const CollationWeights *m_weights = nullptr;
+    qsizetype m_step = 0; // texts between two samples
     std::vector<Start> m_starts;
     std::array<Slot, 256> m_slots = [] {
         std::array<Slot, 256> slots;

@@ -83,13 +83,14 @@ private:
         half.unsure.assign(startCount, 0);
         half.mixed.assign(startCount, 0);
         // Pages for the records the sample expects are given memory meanwhile; those
-        // of the room beyond are left to be touched only where they are written.
+        // of the room beyond are left to be touched only where they are written, so
+        // the room is wide: records that outgrow it move, at a price.
         std::vector<BackFiller::Block> fresh;
         qsizetype others = end - begin;
         for (int s = 0; s < m_starts.count(); ++s) {
-            const qsizetype expected = m_starts.expected(s, end - begin);
+            const qsizetype expected = m_starts.expected(s, begin, end);
             RoundRecords &records = half.startRecords[size_t(s)];
-            records.reserve(size_t(expected + expected / 8 + 64));
+            records.reserve(size_t(expected + expected / 2 + 64));
             fresh.push_back({records.data(), expected * qsizetype(sizeof(RoundRecord))});
             others -= expected;
         }

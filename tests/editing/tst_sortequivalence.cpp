@@ -598,6 +598,10 @@ private Q_SLOTS:
             table.addEntry(text);
         }
         compareBothWays(table, 0, collatorOrder);
+        // Sorted by these texts, as a second click finds them: each start's texts lie
+        // in one of the threads' parts.
+        table.reorder(sortPermutation(table, 0, false));
+        compareBothWays(table, 0, collatorOrder);
     }
 
     // Texts alike in their first letters, up to about as many as a record holds (fewer
