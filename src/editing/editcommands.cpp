@@ -18,6 +18,8 @@
 #include "table/commands/renamecolumncommand.h"
 #include "table/commands/sortcommand.h"
 
+#include <QLocale>
+
 namespace velmora {
 
 namespace {
@@ -29,15 +31,14 @@ constexpr qsizetype backgroundSortMinimum = 200000;
 // The sort of a large table, found and prepared on other threads while the window
 // repaints. Not finished where the sort failed (out of memory) or the user cancelled it,
 // which stops it where it is.
-SortOutcome sortInBackground(const Table &table, int column, bool descending, const QString &label,
-                             QWidget *window) {
+SortOutcome sortInBackground(const std::function<SortOutcome(const WorkStop &)> &sort,
+                             const QString &label, QWidget *window) {
     SortOutcome outcome;
     std::atomic<bool> cancelled{false};
-    BackgroundWork how{label + u'\n' + table.columnTitle(column)};
+    BackgroundWork how{label};
     how.cancelled = &cancelled;
-    const bool done = runInBackground(window, how, [&](const WorkProgress &) {
-        outcome = sortOutcome(table, column, descending, WorkStop(cancelled));
-    });
+    const bool done = runInBackground(
+        window, how, [&](const WorkProgress &) { outcome = sort(WorkStop(cancelled)); });
     if (!done)
         return {};
     return outcome;
@@ -208,21 +209,39 @@ void EditCommands::columnClicked(int column) {
     if (column < 0 || column >= table.columnCount() || table.entryCount() < 2)
         return;
 
+    // A table the last sort left as it was, sorted by this column as it sorts now, is
+    // turned around by that sort's runs of equal entries: the same order as a sort.
+    const SortedBy by{column, table.columnType(column), QLocale().collation().name(), descending};
+    const bool turnsAround = m_lastSort && m_lastSort->change == model.changeCount() &&
+                             m_lastSort->by.column == by.column && m_lastSort->by.type == by.type &&
+                             m_lastSort->by.collation == by.collation &&
+                             m_lastSort->by.descending != descending;
+    std::optional<LastSort> last = std::move(m_lastSort);
+    m_lastSort.reset();
+    const auto sort = [&](const WorkStop &stop) {
+        return turnsAround ? reversedOutcome(table, last->same, stop)
+                           : sortOutcome(table, column, descending, stop);
+    };
     // A large table keeps its window repainting while it sorts and while the new
     // order is made; putting it in is one layout change, so one repaint, either way.
     // A sort that fails leaves the order as it was.
     const auto apply = [&](SortOutcome outcome) {
+        if (!outcome.finished)
+            return;
         if (outcome.change)
             model.push(new SortCommand(model, std::move(*outcome.change)));
+        m_lastSort = LastSort{model.changeCount(), by, std::move(outcome.same)};
     };
     if (table.entryCount() >= backgroundSortMinimum) {
-        SortOutcome outcome =
-            sortInBackground(table, column, descending,
-                             m_context.strings().text(key::sorting_progress), dialogParent());
+        SortOutcome outcome = sortInBackground(sort,
+                                               m_context.strings().text(key::sorting_progress) +
+                                                   u'\n' + table.columnTitle(column),
+                                               dialogParent());
         if (outcome.finished) {
             apply(std::move(outcome));
             return;
         }
+        m_lastSort = std::move(last);
         // Nothing happened, so the next click acts as this one would have.
         view.setSortKey(oldKey);
         view.setSortOrder(oldOrder);
@@ -231,7 +250,7 @@ void EditCommands::columnClicked(int column) {
     }
     const bool updates = view.updatesEnabled();
     view.setUpdatesEnabled(false);
-    apply(sortOutcome(table, column, descending));
+    apply(sort(WorkStop()));
     view.setUpdatesEnabled(updates);
     view.viewport()->update();
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "sorting/equalruns.h"
+#include "table/table.h"
 #include "table/windowcontext.h"
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -43,8 +48,24 @@ private:
     void runDialog(QDialog &dialog);
     QWidget *dialogParent() const;
 
+    // What the last click sorted by, and how.
+    struct SortedBy {
+        int column;
+        ColumnType type;
+        QString collation;
+        bool descending;
+    };
+    // The order the last sort left, while the table has not changed since (at the
+    // model's change count `change`): where its equal entries are.
+    struct LastSort {
+        quint64 change;
+        SortedBy by;
+        EqualRuns same;
+    };
+
     WindowContext &m_context;
     DialogRunner m_runDialog;
+    std::optional<LastSort> m_lastSort;
 };
 
 } // namespace velmora

@@ -604,18 +604,4 @@ private:
     std::vector<std::uint32_t> m_order;
 };
 
-// Turns an ascending order into the descending one in which equal texts keep their
-// ascending order. same[i] tells whether entry i equals entry i - 1.
-inline void reverseKeepingTies(EntryOrder &rows, const std::vector<std::uint8_t> &same) {
-    const qsizetype n = qsizetype(rows.size());
-    std::reverse(rows.begin(), rows.end());
-    for (qsizetype start = 0; start < n;) {
-        qsizetype end = start + 1;
-        while (end < n && same[size_t(end)])
-            ++end;
-        std::reverse(rows.begin() + (n - end), rows.begin() + (n - start));
-        start = end;
-    }
-}
-
 } // namespace velmora::textsortparts

@@ -166,11 +166,55 @@ private:
     std::uint64_t m_limit = 0;
 };
 
+// Notes, as a merge on two threads puts the sorted keys in place (see
+// mergeOnTwoThreads), which entries equal the one before: the front half of the order
+// comes from its front, the rest from its end. Each side writes the words of its own
+// positions; those of the word both share wait for the end.
+template <typename Key> class RunNotes {
+public:
+    explicit RunNotes(qsizetype count)
+        : m_runs(count), m_front(count / 2), m_sharedWord(size_t(m_front / 64)) {}
+    void front(qsizetype at, Key key) {
+        if (at > 0 && key == m_frontLast)
+            m_runs.set(size_t(at));
+        m_frontLast = key;
+    }
+    void back(qsizetype at, Key key) {
+        if (m_backStarted && key == m_backLast) {
+            const size_t i = size_t(at + 1);
+            if (i / 64 == m_sharedWord)
+                m_sharedBits |= std::uint64_t(1) << (i % 64);
+            else
+                m_runs.set(i);
+        }
+        m_backLast = key;
+        m_backStarted = true;
+    }
+    // Once both sides are done.
+    EqualRuns runs() {
+        if (m_backStarted) {
+            m_runs.setWord(m_sharedWord, m_sharedBits);
+            if (m_front > 0 && m_frontLast == m_backLast)
+                m_runs.set(size_t(m_front));
+        }
+        return std::move(m_runs);
+    }
+
+private:
+    EqualRuns m_runs;
+    qsizetype m_front;
+    size_t m_sharedWord;
+    std::uint64_t m_sharedBits = 0;
+    Key m_frontLast{};
+    Key m_backLast{};
+    bool m_backStarted = false;
+};
+
 // Number and Date columns: texts that read as no value come first, then by value;
 // equal values keep their order. Descending turns the keys around, not the entries,
 // so that equal values still keep their order.
 EntryOrder byValue(const Table &table, int column, bool descending, ColumnType type,
-                   const WorkStop &stop) {
+                   const WorkStop &stop, EqualRuns *same) {
     const qsizetype count = table.entryCount();
     const bool parallel = count >= twoThreadMinimum;
     const qsizetype mid = parallel ? count / 2 : count;
@@ -271,12 +315,24 @@ EntryOrder byValue(const Table &table, int column, bool descending, ColumnType t
         stop.check();
         freshZeros(order, size_t(count));
         const std::uint64_t rowMask = (std::uint64_t(1) << rowBits) - 1;
-        const auto emit = [&](qsizetype at, std::uint64_t r) {
+        std::optional<RunNotes<std::uint64_t>> notes;
+        if (same)
+            notes.emplace(count);
+        const auto emitFront = [&](qsizetype at, std::uint64_t r) {
             order[size_t(at)] = qsizetype(r & rowMask);
+            if (notes)
+                notes->front(at, r >> rowBits);
+        };
+        const auto emitBack = [&](qsizetype at, std::uint64_t r) {
+            order[size_t(at)] = qsizetype(r & rowMask);
+            if (notes)
+                notes->back(at, r >> rowBits);
         };
         mergeOnTwoThreads(first.keys.data(), qsizetype(first.keys.size()), second.keys.data(),
-                          qsizetype(second.keys.size()), parallel, std::less<std::uint64_t>(), emit,
-                          emit);
+                          qsizetype(second.keys.size()), parallel, std::less<std::uint64_t>(),
+                          emitFront, emitBack);
+        if (notes)
+            *same = notes->runs();
         return order;
     }
 
@@ -298,21 +354,40 @@ EntryOrder byValue(const Table &table, int column, bool descending, ColumnType t
         parallel, [&] { sortHalf(second, records[1]); }, [&] { sortHalf(first, records[0]); });
     stop.check();
     freshZeros(order, size_t(count));
-    const auto emit = [&](qsizetype at, const ValueRecord &r) { order[size_t(at)] = r.row; };
+    std::optional<RunNotes<std::uint64_t>> notes;
+    if (same)
+        notes.emplace(count);
+    const auto emitFront = [&](qsizetype at, const ValueRecord &r) {
+        order[size_t(at)] = r.row;
+        if (notes)
+            notes->front(at, r.key());
+    };
+    const auto emitBack = [&](qsizetype at, const ValueRecord &r) {
+        order[size_t(at)] = r.row;
+        if (notes)
+            notes->back(at, r.key());
+    };
     mergeOnTwoThreads(records[0].data(), qsizetype(records[0].size()), records[1].data(),
-                      qsizetype(records[1].size()), parallel, std::less<ValueRecord>(), emit, emit);
+                      qsizetype(records[1].size()), parallel, std::less<ValueRecord>(), emitFront,
+                      emitBack);
+    if (notes)
+        *same = notes->runs();
     return order;
 }
 
 } // namespace
 
-EntryOrder sortPermutation(const Table &table, int column, bool descending, const WorkStop &stop) {
-    if (column < 0 || column >= table.columnCount())
+EntryOrder sortPermutation(const Table &table, int column, bool descending, const WorkStop &stop,
+                           EqualRuns *same) {
+    if (column < 0 || column >= table.columnCount()) {
+        if (same)
+            *same = EqualRuns::allAlike(table.entryCount());
         return identity(table.entryCount());
+    }
     const ColumnType type = table.columnType(column);
     EntryOrder order = type == ColumnType::Text
-                           ? textSortPermutation(table, column, descending, stop)
-                           : byValue(table, column, descending, type, stop);
+                           ? textSortPermutation(table, column, descending, stop, same)
+                           : byValue(table, column, descending, type, stop, same);
     // Before the new order is put in beside the old.
     returnFreedMemory();
     return order;
@@ -331,13 +406,17 @@ bool movesEntries(const EntryOrder &order) {
 
 } // namespace
 
-SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop) {
+namespace {
+
+// The outcome of the order `sorted` makes, with its runs, made ready to put in.
+template <typename Sorted>
+SortOutcome preparedOutcome(const Table &table, const WorkStop &stop, const Sorted &sorted) {
     SortOutcome out;
     const KeepingBlocks keeping;
     try {
-        EntryOrder order = sortPermutation(table, column, descending, stop);
+        EntryOrder order = sorted(out.same);
         if (qsizetype(order.size()) != table.entryCount())
-            return out;
+            return {};
         stop.check();
         if (movesEntries(order))
             out.change = TableModel::prepareOrder(table, std::move(order), stop);
@@ -346,6 +425,25 @@ SortOutcome sortOutcome(const Table &table, int column, bool descending, const W
         out = {};
     }
     return out;
+}
+
+} // namespace
+
+SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop) {
+    return preparedOutcome(table, stop, [&](EqualRuns &same) {
+        return sortPermutation(table, column, descending, stop, &same);
+    });
+}
+
+SortOutcome reversedOutcome(const Table &table, const EqualRuns &same, const WorkStop &stop) {
+    if (same.size() != table.entryCount())
+        return {};
+    return preparedOutcome(table, stop, [&](EqualRuns &reversed) {
+        EntryOrder order = identity(table.entryCount());
+        reverseKeepingTies(order, same);
+        reversed = reversedRuns(same, same.size());
+        return order;
+    });
 }
 
 } // namespace velmora

@@ -28,7 +28,8 @@ using namespace textsortparts;
 // keeps equal texts in their order. False, with `order` untouched, where the column
 // has too many distinct texts for this to pay.
 bool sortByDistinctTexts(const Table &table, int column, bool descending, const QLocale &collation,
-                         const CollationWeights &weights, const WorkStop &stop, EntryOrder &order) {
+                         const CollationWeights &weights, const WorkStop &stop, EntryOrder &order,
+                         EqualRuns *same) {
     const ColumnTexts texts(table, column);
     const qsizetype n = texts.size();
     if (n < distinctMinimum || !fewDistinctTexts(texts))
@@ -94,8 +95,14 @@ bool sortByDistinctTexts(const Table &table, int column, bool descending, const 
     runOnTwoThreads(
         parallel, [&] { count(1, mid, n); }, [&] { count(0, 0, mid); });
     stop.check();
+    // The entries of a rank are one run of equal texts.
+    // The entries of a rank are a run of equal texts; every rank has some.
+    if (same)
+        *same = EqualRuns::allAlike(n);
     qsizetype next = 0;
     for (std::uint32_t r = 0; r < ranks; ++r) {
+        if (same)
+            same->clear(size_t(next));
         const qsizetype first = counts[0][r];
         counts[0][r] = next;
         next += first;
@@ -117,16 +124,20 @@ bool sortByDistinctTexts(const Table &table, int column, bool descending, const 
 } // namespace
 
 EntryOrder textSortPermutation(const Table &table, int column, bool descending,
-                               const WorkStop &stop) {
+                               const WorkStop &stop, EqualRuns *same) {
     const QLocale collation = QLocale().collation();
     const std::shared_ptr<const CollationWeights> weights = CollationWeights::forLocale(collation);
     EntryOrder order;
-    if (sortByDistinctTexts(table, column, descending, collation, *weights, stop, order))
+    if (sortByDistinctTexts(table, column, descending, collation, *weights, stop, order, same))
         return order;
     const ColumnTexts texts(table, column);
     TextSorter<ColumnTexts> sorter(texts, collation, *weights, stop);
     sorter.sort();
     order = std::move(sorter.order());
+    if (same) {
+        *same = descending ? reversedRuns(sorter.same(), qsizetype(order.size()))
+                           : packedRuns(sorter.same());
+    }
     if (descending)
         reverseKeepingTies(order, sorter.same());
     return order;

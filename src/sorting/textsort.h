@@ -1,5 +1,7 @@
 #pragma once
 
+#include "equalruns.h"
+
 #include "table/table.h"
 
 #include "support/workstop.h"
@@ -15,9 +17,9 @@ namespace velmora {
 // the result is old entry result[i]. The same order as a stable sort that compares
 // every pair with the collator, found much faster: each entry gets a short key of
 // collation weights read straight from its bytes, the keys are sorted on two
-// threads, and only texts whose keys tie or stop short go to the collator. Throws
-// WorkStopped once `stop` asks.
+// threads, and only texts whose keys tie or stop short go to the collator. With
+// `same`, also where the order's equal texts are. Throws WorkStopped once `stop` asks.
 EntryOrder textSortPermutation(const Table &table, int column, bool descending,
-                               const WorkStop &stop = {});
+                               const WorkStop &stop = {}, EqualRuns *same = nullptr);
 
 } // namespace velmora

@@ -49,6 +49,7 @@ void TableModel::resetWith(const std::function<void(Table &)> &change) {
 
 void TableModel::beginChange() {
     revealAll();
+    ++m_changes;
     Q_EMIT aboutToChange();
 }
 
@@ -56,8 +57,10 @@ void TableModel::beginReset(bool tableChanges) {
     // Rows still waiting for their slice need not show: the reset replaces them all.
     m_rowsBeforeReset = rowCount();
     m_revealTimer.stop();
-    if (tableChanges)
+    if (tableChanges) {
+        ++m_changes;
         Q_EMIT aboutToChange();
+    }
     beginResetModel();
     m_revealed = -1;
 }
@@ -237,6 +240,7 @@ void TableModel::setColumnWidth(int column, int width) {
 }
 
 void TableModel::setColumnType(int column, ColumnType type) {
+    ++m_changes; // the column sorts another way
     m_table.setColumnType(column, type);
 }
 

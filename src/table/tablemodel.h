@@ -32,6 +32,9 @@ public:
 
     const Table &table() const { return m_table; }
 
+    // How many changes the entries and columns have had: what was known of the table at
+    // one count (the order a sort left, say) holds while the count stays.
+    quint64 changeCount() const { return m_changes; }
     // The undo history of the user's changes; its clean point is the saved table.
     QUndoStack &history() { return *m_history; }
     const QUndoStack &history() const { return *m_history; }
@@ -167,6 +170,7 @@ private:
     void shownAfterInsert(const std::vector<qsizetype> &rows);
 
     Table m_table;
+    quint64 m_changes = 0;
     bool m_filtered = false;
     std::vector<qsizetype> m_shown; // the entries shown while filtered, rising
     QUndoStack *m_history;

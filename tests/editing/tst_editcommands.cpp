@@ -272,6 +272,40 @@ private Q_SLOTS:
         QCOMPARE(f.allFields().first(), (QStringList{u"bob"_s, u"9"_s}));
     }
 
+    // The second click turns the table around by what the first sort found, unless
+    // the table changed in between: then it sorts what is there.
+    void secondClickSortsWhatChanged_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("nothing") << u"nothing"_s << 0
+                                 << QStringList{u"c"_s, u"b"_s, u"a"_s, u"A"_s};
+        QTest::newRow("an entry edited")
+            << u"edit"_s << 0 << QStringList{u"b"_s, u"a"_s, u"A"_s, u"0"_s};
+        QTest::newRow("the sort undone")
+            << u"undo"_s << 0 << QStringList{u"c"_s, u"b"_s, u"a"_s, u"A"_s};
+        QTest::newRow("the column typed Number")
+            << u"type"_s << 1 << QStringList{u"10"_s, u"3"_s, u"2"_s, u"1"_s};
+    }
+    void secondClickSortsWhatChanged() {
+        QFETCH(QString, change);
+        QFETCH(int, clicked);
+        QFETCH(QStringList, after);
+        EditingFixture f;
+        f.fill({u"Name"_s, u"Size"_s},
+               {{u"b"_s, u"2"_s}, {u"a"_s, u"10"_s}, {u"A"_s, u"1"_s}, {u"c"_s, u"3"_s}});
+        EditCommands commands(f.context);
+        commands.columnClicked(clicked);
+        if (change == u"edit")
+            f.model.setText(3, 0, u"0"_s); // "c", last of the sorted names
+        else if (change == u"undo")
+            f.model.history().undo();
+        else if (change == u"type")
+            f.model.setColumnType(1, ColumnType::Number);
+        commands.columnClicked(clicked);
+        QCOMPARE(column(f.table(), clicked), after);
+    }
+
     void clickOnAnEmptyTableStillFlips() {
         EditingFixture f;
         f.fill({u"Name"_s}, {});

@@ -342,6 +342,45 @@ private Q_SLOTS:
         QVERIFY(finished.change);
     }
 
+    // A table left as a sort made it is turned around by that sort's runs of equal
+    // entries, and again: each time the order a sort the other way gives, on one thread
+    // and on two, with ties of case, of value and of texts that are no value.
+    void turningAroundIsTheOtherSort_data() { stoppedSortGivesNoOrder_data(); }
+    void turningAroundIsTheOtherSort() {
+        QFETCH(QString, kind);
+        QFETCH(ColumnType, type);
+        QFETCH(int, entries);
+        QStringList keys;
+        for (int i = 0; i < entries; ++i) {
+            QString key = textOfKind(kind, i % 7 == 6 ? i - 3 : i);
+            if (i % 3 == 0)
+                key = key.toUpper();
+            if (i % 11 == 0)
+                key = i % 2 ? u"n/a"_s : QString();
+            keys.append(key);
+        }
+        for (bool descending : {false, true}) {
+            Table table = tableOf(keys, type);
+            SortOutcome last = sortOutcome(table, 0, descending);
+            QVERIFY(last.finished);
+            for (int click = 0; click < 3; ++click) {
+                if (last.change)
+                    table.swapOrder(last.change->rows);
+                descending = !descending;
+                EqualRuns same;
+                const EntryOrder sorted = sortPermutation(table, 0, descending, {}, &same);
+                SortOutcome turned = reversedOutcome(table, last.same);
+                QVERIFY(turned.finished);
+                EntryOrder got(size_t(table.entryCount()));
+                for (qsizetype e = 0; e < table.entryCount(); ++e)
+                    got[turned.change ? turned.change->newPlace[size_t(e)] : size_t(e)] = e;
+                QCOMPARE(got, sorted);
+                QVERIFY(turned.same == same);
+                last = std::move(turned);
+            }
+        }
+    }
+
     void columnOutsideTheTableKeepsTheOrder() {
         const Table table = tableOf({u"b"_s, u"a"_s});
         QCOMPARE(sortPermutation(table, 3, false), (EntryOrder{0, 1}));
