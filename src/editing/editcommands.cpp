@@ -18,6 +18,7 @@
 #include "table/commands/renamecolumncommand.h"
 #include "table/commands/sortcommand.h"
 
+#include <QItemSelectionModel>
 #include <QLocale>
 
 namespace velmora {
@@ -42,6 +43,23 @@ SortOutcome sortInBackground(const std::function<SortOutcome(const WorkStop &)> 
     if (!done)
         return {};
     return outcome;
+}
+
+// The entries whose new places a new order must know for the view (see
+// TableModel::keptEntries): its selection's rows get indexes of their own while the
+// order changes.
+std::optional<std::vector<qsizetype>> entriesTheViewKeeps(const TableView &view,
+                                                          const TableModel &model) {
+    std::vector<int> rows;
+    if (const QItemSelectionModel *selection = view.selectionModel()) {
+        for (const QItemSelectionRange &range : selection->selection()) {
+            if (qsizetype(rows.size()) + range.height() > Table::WatchedPlaces::most)
+                return std::nullopt;
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows.push_back(row);
+        }
+    }
+    return model.keptEntries(rows);
 }
 
 } // namespace
@@ -218,9 +236,10 @@ void EditCommands::columnClicked(int column) {
                              m_lastSort->by.descending != descending;
     std::optional<LastSort> last = std::move(m_lastSort);
     m_lastSort.reset();
+    const std::optional<std::vector<qsizetype>> kept = entriesTheViewKeeps(view, model);
     const auto sort = [&](const WorkStop &stop) {
-        return turnsAround ? reversedOutcome(table, last->same, stop)
-                           : sortOutcome(table, column, descending, stop);
+        return turnsAround ? reversedOutcome(table, last->same, stop, kept)
+                           : sortOutcome(table, column, descending, stop, kept);
     };
     // A large table keeps its window repainting while it sorts and while the new
     // order is made; putting it in is one layout change, so one repaint, either way.

@@ -410,7 +410,9 @@ namespace {
 
 // The outcome of the order `sorted` makes, with its runs, made ready to put in.
 template <typename Sorted>
-SortOutcome preparedOutcome(const Table &table, const WorkStop &stop, const Sorted &sorted) {
+SortOutcome preparedOutcome(const Table &table, const WorkStop &stop,
+                            const std::optional<std::vector<qsizetype>> &kept,
+                            const Sorted &sorted) {
     SortOutcome out;
     const KeepingBlocks keeping;
     try {
@@ -419,7 +421,7 @@ SortOutcome preparedOutcome(const Table &table, const WorkStop &stop, const Sort
             return {};
         stop.check();
         if (movesEntries(order))
-            out.change = TableModel::prepareOrder(table, std::move(order), stop);
+            out.change = TableModel::prepareOrder(table, std::move(order), stop, kept);
         out.finished = true;
     } catch (const std::exception &) {
         out = {};
@@ -429,16 +431,18 @@ SortOutcome preparedOutcome(const Table &table, const WorkStop &stop, const Sort
 
 } // namespace
 
-SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop) {
-    return preparedOutcome(table, stop, [&](EqualRuns &same) {
+SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop,
+                        const std::optional<std::vector<qsizetype>> &kept) {
+    return preparedOutcome(table, stop, kept, [&](EqualRuns &same) {
         return sortPermutation(table, column, descending, stop, &same);
     });
 }
 
-SortOutcome reversedOutcome(const Table &table, const EqualRuns &same, const WorkStop &stop) {
+SortOutcome reversedOutcome(const Table &table, const EqualRuns &same, const WorkStop &stop,
+                            const std::optional<std::vector<qsizetype>> &kept) {
     if (same.size() != table.entryCount())
         return {};
-    return preparedOutcome(table, stop, [&](EqualRuns &reversed) {
+    return preparedOutcome(table, stop, kept, [&](EqualRuns &reversed) {
         EntryOrder order = identity(table.entryCount());
         reverseKeepingTies(order, same);
         reversed = reversedRuns(same, same.size());

@@ -34,13 +34,16 @@ struct SortOutcome {
     EqualRuns same;
 };
 
-// Sorts and prepares the new order. Only reads the table, so runs on any thread. Not
-// finished where `stop` asked it to stop.
-SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop = {});
+// Sorts and prepares the new order, with the new places of the entries `kept` (see
+// TableModel::keptEntries). Only reads the table, so runs on any thread. Not finished
+// where `stop` asked it to stop.
+SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop = {},
+                        const std::optional<std::vector<qsizetype>> &kept = {});
 // The same for a sort the other way of a table that a sort left unchanged since, whose
 // outcome's runs were `same`: those runs in reverse, each keeping its order, which is
 // what that sort would give, without reading an entry. Not finished where `same` does
 // not fit the table.
-SortOutcome reversedOutcome(const Table &table, const EqualRuns &same, const WorkStop &stop = {});
+SortOutcome reversedOutcome(const Table &table, const EqualRuns &same, const WorkStop &stop = {},
+                            const std::optional<std::vector<qsizetype>> &kept = {});
 
 } // namespace velmora

@@ -348,7 +348,8 @@ Table::Order Table::reorder(EntryOrder order) {
     return other;
 }
 
-Table::Order Table::ordered(EntryOrder order, std::uint32_t *newPlace, const WorkStop &stop) const {
+Table::Order Table::ordered(EntryOrder order, std::uint32_t *newPlace, const WorkStop &stop,
+                            WatchedPlaces *watched) const {
     Order out;
     const qsizetype count = qsizetype(order.size());
     out.m_rows.resize(size_t(count));
@@ -363,6 +364,8 @@ Table::Order Table::ordered(EntryOrder order, std::uint32_t *newPlace, const Wor
             out.m_rows[size_t(i)] = m_rows[size_t(entry)];
             if (newPlace)
                 newPlace[entry] = std::uint32_t(i);
+            else if (watched)
+                watched->note(entry, i);
             if (i - released == releaseEvery) {
                 stop.check();
                 // Whole pages only: the other thread's half is never touched.

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -139,10 +140,12 @@ public:
     // thread, so that putting the order in (swapOrder) costs the window nothing.
     // The order is used up as it is read, its memory given back on the way, so that
     // it and the new references are never held whole at once. With `newPlace`, also
-    // writes there each old entry's new place (old entry e goes to newPlace[e]).
-    // Throws WorkStopped once `stop` asks.
-    Order ordered(EntryOrder order, std::uint32_t *newPlace = nullptr,
-                  const WorkStop &stop = {}) const;
+    // writes there each old entry's new place (old entry e goes to newPlace[e]); with
+    // `watched`, notes the new places of its entries. Throws WorkStopped once `stop`
+    // asks.
+    class WatchedPlaces;
+    Order ordered(EntryOrder order, std::uint32_t *newPlace = nullptr, const WorkStop &stop = {},
+                  WatchedPlaces *watched = nullptr) const;
     // Exchanges the entries' order for `order`, taken from this table with the same
     // entries: nothing is copied.
     void swapOrder(Order &order);
@@ -276,10 +279,58 @@ private:
 class Table::Order {
 public:
     qint64 bytes() const { return qint64(m_rows.capacity() * sizeof(EntryRef)); }
+    // Where the entry `ref` refers to stands in this order, or -1: a pass over it all.
+    qsizetype indexOf(EntryRef ref) const {
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const EntryRef &r = m_rows[i];
+            if (r.locLow == ref.locLow && r.locHigh == ref.locHigh && r.length == ref.length)
+                return qsizetype(i);
+        }
+        return -1;
+    }
 
 private:
     friend class Table;
     decltype(Table::m_rows) m_rows;
+};
+
+// The new places of a few entries, noted while an order is made (Table::ordered): a
+// window keeps indexes of a few entries, and every entry's new place would be a write
+// anywhere in four bytes an entry. The two threads that make an order note different
+// entries.
+class Table::WatchedPlaces {
+public:
+    static constexpr qsizetype most = 64;
+    // At most `most` different entries.
+    explicit WatchedPlaces(const std::vector<qsizetype> &entries) {
+        Q_ASSERT(qsizetype(entries.size()) <= most);
+        for (qsizetype entry : entries)
+            m_slots[slotOf(entry)].entry = entry;
+    }
+    void note(qsizetype entry, qsizetype place) {
+        if (Slot &slot = m_slots[slotOf(entry)]; slot.entry == entry)
+            slot.place = place;
+    }
+    // The new place of a watched entry, or -1.
+    qsizetype placeOf(qsizetype entry) const {
+        const Slot &slot = m_slots[slotOf(entry)];
+        return slot.entry == entry ? slot.place : -1;
+    }
+
+private:
+    struct Slot {
+        qsizetype entry = -1;
+        qsizetype place = -1;
+    };
+    static constexpr size_t slots = 256; // a quarter full at most: few steps past the first
+    // The entry's slot, or the free one where it would go.
+    size_t slotOf(qsizetype entry) const {
+        size_t i = size_t((std::uint64_t(entry) * 0x9E3779B97F4A7C15ull) >> 56);
+        while (m_slots[i].entry >= 0 && m_slots[i].entry != entry)
+            i = (i + 1) % slots;
+        return i;
+    }
+    std::array<Slot, slots> m_slots{};
 };
 
 // Entries taken out of a table with their bytes (see Table::takeEntries).

@@ -477,10 +477,33 @@ void TableModel::swapEntries(Table::Entries &entries) {
     Q_EMIT tableChanged();
 }
 
-TableModel::PreparedOrder TableModel::prepareOrder(const Table &table, EntryOrder order,
-                                                   const WorkStop &stop) {
+std::optional<std::vector<qsizetype>>
+TableModel::keptEntries(const std::vector<int> &alsoKept) const {
+    if (m_filtered)
+        return std::nullopt;
+    const QModelIndexList kept = persistentIndexList();
+    if (qsizetype(kept.size() + alsoKept.size()) > Table::WatchedPlaces::most)
+        return std::nullopt;
+    std::vector<qsizetype> entries;
+    for (const QModelIndex &index : kept)
+        entries.push_back(entryAt(index.row()));
+    for (int row : alsoKept)
+        entries.push_back(entryAt(row));
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
+TableModel::PreparedOrder
+TableModel::prepareOrder(const Table &table, EntryOrder order, const WorkStop &stop,
+                         const std::optional<std::vector<qsizetype>> &kept) {
     PreparedOrder prepared;
     Q_ASSERT(order.size() <= std::numeric_limits<std::uint32_t>::max());
+    if (kept) {
+        prepared.watched.emplace(*kept);
+        prepared.rows = table.ordered(std::move(order), nullptr, stop, &*prepared.watched);
+        return prepared;
+    }
     prepared.newPlace.resize(order.size());
     prepared.rows = table.ordered(std::move(order), prepared.newPlace.data(), stop);
     return prepared;
@@ -496,8 +519,17 @@ Table::Order TableModel::reorder(PreparedOrder &prepared) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
+    // Made without every entry's new place, an order knows those of the entries kept
+    // when it was made; an index made since is looked for.
+    const BigBuffer<std::uint32_t> &newPlace = prepared.newPlace;
+    const auto newPlaceOf = [&](qsizetype entry) {
+        if (!newPlace.empty())
+            return qsizetype(newPlace[size_t(entry)]);
+        const qsizetype watched = prepared.watched ? prepared.watched->placeOf(entry) : -1;
+        return watched >= 0 ? watched : prepared.rows.indexOf(m_table.entryRef(entry));
+    };
+    Q_ASSERT(!m_filtered || newPlace.size() == size_t(m_table.entryCount()));
     if (!before.isEmpty() || m_filtered) {
-        const BigBuffer<std::uint32_t> &newPlace = prepared.newPlace;
         // A filter keeps its entries, shown in their new order: their new places are
         // marked and read back rising, where sorting millions of them held the window
         // for half a second.
@@ -516,7 +548,7 @@ Table::Order TableModel::reorder(PreparedOrder &prepared) {
         }
         after.reserve(before.size());
         for (const QModelIndex &old : before) {
-            const qsizetype moved = qsizetype(newPlace[size_t(entryAt(old.row()))]);
+            const qsizetype moved = newPlaceOf(entryAt(old.row()));
             const int row =
                 m_filtered
                     ? int(std::lower_bound(shown.begin(), shown.end(), moved) - shown.begin())

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -90,11 +91,21 @@ public:
         Table::Order rows;
         // Old entry e goes to newPlace[e]. 32 bits: the views count their rows in ints.
         BigBuffer<std::uint32_t> newPlace;
+        // Or, where only a few entries' new places are needed, those.
+        std::optional<Table::WatchedPlaces> watched;
     };
+    // The entries whose new places putting in a new order needs: those the views keep
+    // indexes of, with `alsoKept` (the rows a selection holds, say: each gets an index
+    // of its own while the order changes). None, for every entry, where a filter is on
+    // or they are more than Table::WatchedPlaces::most. Read on the window's thread
+    // before the order is made, which the window then leaves as it is.
+    std::optional<std::vector<qsizetype>> keptEntries(const std::vector<int> &alsoKept) const;
     // `order`: entry i becomes old entry order[i], a permutation of the entries; used
-    // up on the way. Throws WorkStopped once `stop` asks.
+    // up on the way. `kept`: as keptEntries gives, none for every entry's new place.
+    // Throws WorkStopped once `stop` asks.
     static PreparedOrder prepareOrder(const Table &table, EntryOrder order,
-                                      const WorkStop &stop = {});
+                                      const WorkStop &stop = {},
+                                      const std::optional<std::vector<qsizetype>> &kept = {});
 
     // Puts the entries in a new order as one layout change; selections follow their
     // entries. Returns the order before.

@@ -125,14 +125,15 @@ private Q_SLOTS:
         QVERIFY(f.view.sorted());
     }
 
-    // The current cell and the selection stay on their entries: one entry, a range
-    // whose cells the view holds one by one during the change, and on a small table
-    // sorted within the click.
+    // The current cell and the selection stay on their entries: one entry, a few, a
+    // range whose cells the view holds one by one during the change, and on a small
+    // table sorted within the click.
     void selectionFollowsItsEntries_data() {
         QTest::addColumn<int>("entries");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");
         QTest::newRow("one entry") << 250000 << 7 << 7;
+        QTest::newRow("a few entries") << 250000 << 100 << 130;
         QTest::newRow("a range of entries") << 250000 << 1000 << 1400;
         QTest::newRow("small table") << 1000 << 10 << 300;
     }

@@ -2,6 +2,7 @@
 #include "table/table.h"
 #include "table/tablemodel.h"
 
+#include <QPersistentModelIndex>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void reorderIsAPermutation();
     void preparedOrderKnowsNewPlaces_data();
     void preparedOrderKnowsNewPlaces();
+    void indexesFollowAnOrderMadeForTheKeptEntries_data();
+    void indexesFollowAnOrderMadeForTheKeptEntries();
     void windows1252FitIsTracked();
     void visitByPlaceSeesEachEntryOnce_data();
     void visitByPlaceSeesEachEntryOnce();
@@ -176,6 +179,48 @@ void TestTable::preparedOrderKnowsNewPlaces() {
     t.swapOrder(prepared.rows);
     for (size_t i = 0; i < order.size(); ++i)
         QCOMPARE(t.text(qsizetype(i), 0), QString::number(order[i]));
+}
+
+// An order made with the new places of the entries kept when it was made, or of all:
+// every index follows its entry, one made after the order too, and one of an entry the
+// caller also keeps (a selected row).
+void TestTable::indexesFollowAnOrderMadeForTheKeptEntries_data() {
+    QTest::addColumn<bool>("onlyKept");
+    QTest::newRow("the kept entries") << true;
+    QTest::newRow("every entry") << false;
+}
+void TestTable::indexesFollowAnOrderMadeForTheKeptEntries() {
+    QFETCH(bool, onlyKept);
+    TableModel model;
+    model.addColumn(u"Key"_s);
+    constexpr int count = 500;
+    for (int i = 0; i < count; ++i)
+        model.addEntry({QString::number(i)});
+    const QPersistentModelIndex kept = model.index(7, 0);
+    const std::optional<std::vector<qsizetype>> entries =
+        onlyKept ? model.keptEntries({300}) : std::nullopt;
+    if (onlyKept)
+        QCOMPARE(*entries, (std::vector<qsizetype>{7, 300}));
+    EntryOrder order(count);
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = (i * 37 + 11) % count;
+    TableModel::PreparedOrder prepared =
+        TableModel::prepareOrder(model.table(), order, {}, entries);
+    QCOMPARE(prepared.newPlace.empty(), onlyKept);
+    if (onlyKept) { // noted as the order was made, not looked for after
+        const auto at = [&](qsizetype entry) {
+            return qsizetype(std::find(order.begin(), order.end(), entry) - order.begin());
+        };
+        QCOMPARE(prepared.watched->placeOf(7), at(7));
+        QCOMPARE(prepared.watched->placeOf(300), at(300));
+        QCOMPARE(prepared.watched->placeOf(123), qsizetype(-1));
+    }
+    const QPersistentModelIndex selected = model.index(300, 0);
+    const QPersistentModelIndex later = model.index(123, 0);
+    model.reorder(prepared);
+    QCOMPARE(model.table().text(kept.row(), 0), u"7"_s);
+    QCOMPARE(model.table().text(selected.row(), 0), u"300"_s);
+    QCOMPARE(model.table().text(later.row(), 0), u"123"_s);
 }
 
 void TestTable::windows1252FitIsTracked() {
