@@ -443,9 +443,19 @@ SortOutcome reversedOutcome(const Table &table, const EqualRuns &same, const Wor
     if (same.size() != table.entryCount())
         return {};
     return preparedOutcome(table, stop, kept, [&](EqualRuns &reversed) {
-        EntryOrder order = identity(table.entryCount());
-        reverseKeepingTies(order, same);
-        reversed = reversedRuns(same, same.size());
+        // One pass over the runs, last first, writing the order and its runs.
+        const qsizetype count = same.size();
+        EntryOrder order;
+        freshZeros(order, size_t(count));
+        reversed = EqualRuns(count);
+        qsizetype at = 0;
+        forEachRunFromTheEnd(same, count, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype k = begin; k < end; ++k) {
+                if (k > begin)
+                    reversed.set(size_t(at));
+                order[size_t(at++)] = k;
+            }
+        });
         return order;
     });
 }
