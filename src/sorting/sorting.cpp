@@ -232,6 +232,7 @@ EntryOrder byValue(const Table &table, int column, bool descending, ColumnType t
     Half &second = shares[1].value;
     first.end = second.begin = mid;
     second.end = count;
+    const qsizetype reach = table.fieldReach(column);
     const auto keyHalf = [&](Half &half) {
         // Each key goes to its entry's place, whatever order the lines are read in,
         // so that equal values keep their entries' order through the radix sort.
@@ -255,7 +256,7 @@ EntryOrder byValue(const Table &table, int column, bool descending, ColumnType t
                 [&](qsizetype row, QByteArrayView line) {
                     put(row, numbers.value(fieldOfLine(line, column)));
                 },
-                ahead);
+                ahead, reach);
         } else {
             // Texts in the locale's numeric formats read straight from their bytes.
             // The general way tries the locale's formats one by one, some tens of
@@ -282,7 +283,7 @@ EntryOrder byValue(const Table &table, int column, bool descending, ColumnType t
                         read.insert(bytes, value);
                     put(row, value);
                 },
-                ahead);
+                ahead, reach);
         }
     };
     runOnTwoThreads(

@@ -484,12 +484,13 @@ inline int compareBytes(const std::uint8_t *a, qsizetype na, const std::uint8_t 
 // The texts a sort orders: the fields of one column...
 class ColumnTexts {
 public:
-    ColumnTexts(const Table &table, int column) : m_table(table), m_column(column) {}
+    ColumnTexts(const Table &table, int column)
+        : m_table(table), m_column(column), m_reach(table.fieldReach(column)) {}
     qsizetype size() const { return m_table.entryCount(); }
     QByteArrayView bytes(qsizetype i) const { return fieldOfLine(m_table.rawLine(i), m_column); }
     // Asks for an entry's bytes ahead of their use, and before that for where they
     // lie: visiting entries out of their order otherwise waits on memory at every one.
-    void prefetch(qsizetype i) const { m_table.prefetchLine(i, Table::wholeLine); }
+    void prefetch(qsizetype i) const { m_table.prefetchLine(i, m_reach); }
     void prefetchPlace(qsizetype i) const { m_table.prefetchPlace(i); }
     // Calls visit(i, bytes(i)) for each i of [begin, end): after a sort, in the order
     // the texts lie in memory, with ahead(i) some entries before (see
@@ -501,12 +502,13 @@ public:
         m_table.visitLinesByPlace(
             begin, end,
             [&](qsizetype row, QByteArrayView line) { visit(row, fieldOfLine(line, m_column)); },
-            ahead);
+            ahead, m_reach);
     }
 
 private:
     const Table &m_table;
     const int m_column;
+    const qsizetype m_reach; // see Table::fieldReach
 };
 
 // ... or a list of texts.

@@ -253,6 +253,20 @@ bool Table::longLines() const {
     return bytes > longLine * qint64(m_rows.size());
 }
 
+qsizetype Table::fieldReach(int column) const {
+    constexpr qsizetype samples = 256;
+    constexpr qsizetype cacheLine = 64;
+    const qsizetype count = entryCount();
+    qsizetype farthest = 0;
+    for (qsizetype k = 0; k < std::min(count, samples); ++k) {
+        const QByteArrayView line = rawLine(k * (count / std::min(count, samples)));
+        // A line without the field is read to its end to know it.
+        const qsizetype start = fieldStart(line, column);
+        farthest = std::max(farthest, start < 0 ? line.size() : fieldEnd(line, start));
+    }
+    return std::min(wholeLine, (farthest / cacheLine + 1) * cacheLine);
+}
+
 bool Table::nearlyInPlaceOrder(qsizetype begin, qsizetype end) const {
     // Nearly in order: one entry in sixteen or fewer lies away from where the line
     // above it ends. Rising places are not enough: a sort that keeps equal values in

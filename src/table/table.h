@@ -110,9 +110,17 @@ public:
     static constexpr qsizetype prefetchDistance = 32;
     // Bytes to ask for where any field of a line may be read: most lines whole.
     static constexpr qsizetype wholeLine = 1024;
-    // For a pass over the entries in their order that may read any field of a line:
-    // asks for the whole line of the entry prefetchDistance after `row`.
-    void prefetchAhead(qsizetype row) const { prefetchLine(row + prefetchDistance, wholeLine); }
+    // For a pass over the entries in their order that may read any field of a line
+    // (or up to `reach` bytes of it): asks for the whole line of the entry
+    // prefetchDistance after `row`.
+    void prefetchAhead(qsizetype row, qsizetype reach = wholeLine) const {
+        prefetchLine(row + prefetchDistance, reach);
+    }
+    // How far into a line the field `column` ends, in a sample of the entries, the
+    // farthest rounded up to whole cache lines: what a pass that reads that field asks
+    // for ahead. Of a short field first in a long line, the rest would take the
+    // memory's time, and the room for what is asked for, for nothing.
+    qsizetype fieldReach(int column) const;
     // Calls visit(row, line) once for each entry of [begin, end), for a pass whose
     // result does not depend on the order it goes in. Where the entries' bytes lie out
     // of their order (after a sort), reading them in entry order waits on memory at
@@ -123,10 +131,11 @@ public:
     }
     // The same, calling ahead(row) some entries before visit(row, ...) where they come
     // out of entry order: a pass that writes something of each entry's can ask for
-    // where it goes, which is anywhere too.
+    // where it goes, which is anywhere too. A pass that reads no more of a line than
+    // its first `reach` bytes asks for no more.
     template <typename Visit, typename Ahead>
-    void visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit,
-                           const Ahead &ahead) const;
+    void visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit, const Ahead &ahead,
+                           qsizetype reach = wholeLine) const;
     // Whether the lines of the entries of [begin, end) lie nearly in entry order, as
     // read from a file; after a sort they do not.
     bool nearlyInPlaceOrder(qsizetype begin, qsizetype end) const;
@@ -259,7 +268,7 @@ private:
     static constexpr qsizetype placedPiece = qsizetype(1) << 20;
     // Whether the entries' lines take more than two cache lines (128 bytes) on average.
     bool longLines() const;
-    static void prefetchPlacedLine(const PlacedLine &line);
+    static void prefetchPlacedLine(const PlacedLine &line, qsizetype reach);
     RowRef storeFields(const QStringList &fields);
     QByteArrayView lineOf(const RowRef &ref) const;
     void noteText(const QString &text);
@@ -371,13 +380,13 @@ inline void Table::prefetchPlace(qsizetype row) const {
         bytescan::prefetchBytes(&m_rows[size_t(row)], sizeof(RowRef));
 }
 
-inline void Table::prefetchPlacedLine(const PlacedLine &line) {
-    bytescan::prefetchBytes(line.data, std::min(qsizetype(line.length), wholeLine));
+inline void Table::prefetchPlacedLine(const PlacedLine &line, qsizetype reach) {
+    bytescan::prefetchBytes(line.data, std::min(qsizetype(line.length), reach));
 }
 
 template <typename Visit, typename Ahead>
 void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit,
-                              const Ahead &ahead) const {
+                              const Ahead &ahead, qsizetype reach) const {
     if (nearlyInPlaceOrder(begin, end)) {
         // Lines in order. The processor's own prefetch follows short lines, and asking
         // for them as well only took time (a tenth of a sort of other scripts); of long
@@ -385,7 +394,7 @@ void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit
         const bool ask = longLines();
         for (qsizetype row = begin; row < end; ++row) {
             if (ask)
-                prefetchAhead(row);
+                prefetchAhead(row, reach);
             visit(row, rawLine(row));
         }
         return;
@@ -395,7 +404,7 @@ void Table::visitLinesByPlace(qsizetype begin, qsizetype end, const Visit &visit
         const BigBuffer<PlacedLine> lines = linesByPlace(from, std::min(end, from + placedPiece));
         for (size_t k = 0; k < lines.size(); ++k) {
             if (k + prefetchDistance < lines.size()) {
-                prefetchPlacedLine(lines[k + prefetchDistance]);
+                prefetchPlacedLine(lines[k + prefetchDistance], reach);
                 ahead(from + qsizetype(lines[k + prefetchDistance].entry));
             }
             const PlacedLine &line = lines[k];

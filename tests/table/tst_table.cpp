@@ -35,6 +35,8 @@ private Q_SLOTS:
     void preparedOrderKnowsNewPlaces_data();
     void preparedOrderKnowsNewPlaces();
     void indexesFollowAnOrderMadeForTheKeptEntries_data();
+    void fieldReachCoversTheFarthestField_data();
+    void fieldReachCoversTheFarthestField();
     void indexesFollowAnOrderMadeForTheKeptEntries();
     void windows1252FitIsTracked();
     void visitByPlaceSeesEachEntryOnce_data();
@@ -179,6 +181,28 @@ void TestTable::preparedOrderKnowsNewPlaces() {
     t.swapOrder(prepared.rows);
     for (size_t i = 0; i < order.size(); ++i)
         QCOMPARE(t.text(qsizetype(i), 0), QString::number(order[i]));
+}
+
+// How far a pass reading one field asks for each line: to the end of that field in
+// the farthest line, in whole cache lines; a line without it to its end; never past
+// the whole-line limit.
+void TestTable::fieldReachCoversTheFarthestField_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<qsizetype>("reach");
+    // Lines of a 10-byte field, a 100-byte one and a 2000-byte one; every third line's
+    // second field ends 300 bytes in.
+    QTest::newRow("first field") << 0 << qsizetype(64);
+    QTest::newRow("second field, some lines longer") << 1 << qsizetype(320);
+    QTest::newRow("past the whole-line limit") << 2 << Table::wholeLine;
+    QTest::newRow("a field no line holds") << 5 << Table::wholeLine;
+}
+void TestTable::fieldReachCoversTheFarthestField() {
+    QFETCH(int, column);
+    QFETCH(qsizetype, reach);
+    Table t;
+    for (int i = 0; i < 1000; ++i)
+        t.addEntry({QString(10, u'a'), QString(i % 3 == 0 ? 289 : 100, u'b'), QString(2000, u'c')});
+    QCOMPARE(t.fieldReach(column), reach);
 }
 
 // An order made with the new places of the entries kept when it was made, or of all:
