@@ -610,8 +610,10 @@ QByteArray toJson(const Measurement &m) {
     o[u"entries"_s] = double(m.entries);
     o[u"identical"_s] = m.identical;
     o[u"matches"_s] = double(m.matches);
-    if (m.againSeconds >= 0)
+    if (m.againSeconds >= 0) {
         o[u"againSeconds"_s] = m.againSeconds;
+        o[u"againPeakBytes"_s] = double(m.againPeakBytes);
+    }
     if (!m.error.isEmpty())
         o[u"error"_s] = m.error;
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -630,6 +632,7 @@ Measurement fromJson(const QByteArray &json) {
     m.identical = o[u"identical"_s].toBool(true);
     m.matches = qsizetype(o[u"matches"_s].toDouble(-1));
     m.againSeconds = o[u"againSeconds"_s].toDouble(-1);
+    m.againPeakBytes = qint64(o[u"againPeakBytes"_s].toDouble(-1));
     m.error = o[u"error"_s].toString();
     return m;
 }

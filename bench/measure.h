@@ -83,12 +83,13 @@ private:
 
 struct Measurement {
     double seconds = -1;
-    qint64 peakBytes = -1;    // peak resident memory above the program with an empty table
-    qsizetype entries = 0;    // entries in the table, as a check
-    bool identical = true;    // for a save: the written file equals the one read
-    qsizetype matches = -1;   // for a find: the entries that match, to set beside grep -c
-    double againSeconds = -1; // for a click on a title: the second click on it
-    QString error;            // empty when the work ran
+    qint64 peakBytes = -1;      // peak resident memory above the program with an empty table
+    qsizetype entries = 0;      // entries in the table, as a check
+    bool identical = true;      // for a save: the written file equals the one read
+    qsizetype matches = -1;     // for a find: the entries that match, to set beside grep -c
+    double againSeconds = -1;   // for a click on a title: the second click on it,
+    qint64 againPeakBytes = -1; // and the peak over both (peakBytes: the first's)
+    QString error;              // empty when the work ran
 };
 
 // The column of the sort kinds that a sort or a click on a title reads, and whether the

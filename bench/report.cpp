@@ -135,6 +135,7 @@ void Report::add(const benchdata::TableShape &shape, const QString &encoding, qi
     QList<double> times;
     QList<double> againTimes; // of a second click, on its own row
     qint64 peak = -1;
+    qint64 againPeak = -1;
     bool identical = true;
     qsizetype entries = -1;
     qsizetype matches = -1;
@@ -147,6 +148,7 @@ void Report::add(const benchdata::TableShape &shape, const QString &encoding, qi
         if (m.againSeconds >= 0)
             againTimes << m.againSeconds;
         peak = std::max(peak, m.peakBytes);
+        againPeak = std::max(againPeak, m.againPeakBytes);
         identical = identical && m.identical;
         entries = m.entries;
         matches = m.matches;
@@ -158,7 +160,7 @@ void Report::add(const benchdata::TableShape &shape, const QString &encoding, qi
     if (!error.isEmpty())
         m_allRan = false;
     const double target = targetSeconds(work, shape.entries, shape.columns);
-    const auto addRow = [&](const QString &name, QList<double> runTimes) {
+    const auto addRow = [&](const QString &name, QList<double> runTimes, qint64 rowPeak) {
         QJsonObject r;
         r[u"entries"_s] = double(shape.entries);
         r[u"columns"_s] = shape.columns;
@@ -175,17 +177,17 @@ void Report::add(const benchdata::TableShape &shape, const QString &encoding, qi
         r[u"seconds"_s] = median;
         r[u"minSeconds"_s] = runTimes.isEmpty() ? -1 : runTimes.first();
         r[u"maxSeconds"_s] = runTimes.isEmpty() ? -1 : runTimes.last();
-        r[u"peakBytes"_s] = double(peak);
+        r[u"peakBytes"_s] = double(rowPeak);
         r[u"targetSeconds"_s] = target;
         if (target > 0 && median >= 0)
             r[u"timeHolds"_s] = median <= target;
-        if (peak >= 0)
-            r[u"memoryHolds"_s] = double(peak) <= memoryTargetRatio * double(fileBytes);
+        if (rowPeak >= 0)
+            r[u"memoryHolds"_s] = double(rowPeak) <= memoryTargetRatio * double(fileBytes);
         m_results.append(r);
     };
-    addRow(workName(work), times);
+    addRow(workName(work), times, peak);
     if (!againTimes.isEmpty())
-        addRow(workName(work) + u" again"_s, againTimes);
+        addRow(workName(work) + u" again"_s, againTimes, againPeak);
 }
 
 QString Report::table() const {

@@ -210,11 +210,16 @@ Measurement measureClickSort(Work click, const QString &file) {
                                                         : prompts.lastMessage;
             return repaint.seconds();
         };
+        const auto peakNow = [&] {
+            const qint64 peak = peakResidentBytes();
+            return peak >= 0 && emptyBytes >= 0 ? peak - emptyBytes : -1;
+        };
         m.seconds = timedClick();
-        if (m.error.isEmpty())
+        m.peakBytes = peakNow();
+        if (m.error.isEmpty()) {
             m.againSeconds = timedClick();
-        const qint64 peak = peakResidentBytes();
-        m.peakBytes = peak >= 0 && emptyBytes >= 0 ? peak - emptyBytes : -1;
+            m.againPeakBytes = peakNow();
+        }
     };
     return inOpenedWindow(file, clicks, {}, &emptyBytes);
 }
