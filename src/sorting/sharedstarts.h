@@ -84,7 +84,7 @@ public:
     const EntryRecord &record(int s) const { return m_starts[size_t(s)].record; }
     // How many of the texts of [begin, end) the sample gives start `s`: by its samples
     // there, not by its share of the whole, which a column sorted by these texts
-    // gathers in one part.
+    // gathers in one place.
     qsizetype expected(int s, qsizetype begin, qsizetype end) const {
         const std::vector<qsizetype> &sampled = m_starts[size_t(s)].sampled;
         const auto first = std::lower_bound(sampled.begin(), sampled.end(), begin);

@@ -599,7 +599,7 @@ private Q_SLOTS:
         }
         compareBothWays(table, 0, collatorOrder);
         // Sorted by these texts, as a second click finds them: each start's texts lie
-        // in one of the threads' parts.
+        // in one of the threads' halves.
         table.reorder(sortPermutation(table, 0, false));
         compareBothWays(table, 0, collatorOrder);
     }
