@@ -19,7 +19,6 @@
 #include "table/commands/sortcommand.h"
 
 #include <QItemSelectionModel>
-#include <QLocale>
 
 namespace velmora {
 
@@ -229,12 +228,10 @@ void EditCommands::columnClicked(int column) {
 
     // A table the last sort left as it was, sorted by this column as it sorts now, is
     // turned around by that sort's runs of equal entries: the same order as a sort.
-    const SortedBy by{column, table.columnType(column), QLocale().collation().name(), descending};
-    const bool turnsAround = m_lastSort && m_lastSort->change == model.changeCount() &&
-                             m_lastSort->by.column == by.column && m_lastSort->by.type == by.type &&
-                             m_lastSort->by.collation == by.collation &&
-                             m_lastSort->by.descending != descending;
-    std::optional<LastSort> last = std::move(m_lastSort);
+    const SortKey key = sortKeyOf(table, column);
+    const bool turnsAround =
+        m_lastSort && m_lastSort->turnsInto(key, descending, model.changeCount());
+    std::optional<SortedOrder> last = std::move(m_lastSort);
     m_lastSort.reset();
     const std::optional<std::vector<qsizetype>> kept = entriesTheViewKeeps(view, model);
     const auto sort = [&](const WorkStop &stop) {
@@ -249,7 +246,7 @@ void EditCommands::columnClicked(int column) {
             return;
         if (outcome.change)
             model.push(new SortCommand(model, std::move(*outcome.change)));
-        m_lastSort = LastSort{model.changeCount(), by, std::move(outcome.same)};
+        m_lastSort = SortedOrder{model.changeCount(), key, descending, std::move(outcome.same)};
     };
     if (table.entryCount() >= backgroundSortMinimum) {
         SortOutcome outcome = sortInBackground(sort,

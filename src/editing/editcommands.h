@@ -1,10 +1,7 @@
 #pragma once
 
-#include "sorting/equalruns.h"
-#include "table/table.h"
+#include "sorting/sorting.h"
 #include "table/windowcontext.h"
-
-#include <QString>
 
 #include <functional>
 #include <optional>
@@ -48,24 +45,9 @@ private:
     void runDialog(QDialog &dialog);
     QWidget *dialogParent() const;
 
-    // What the last click sorted by, and how.
-    struct SortedBy {
-        int column;
-        ColumnType type;
-        QString collation;
-        bool descending;
-    };
-    // The order the last sort left, while the table has not changed since (at the
-    // model's change count `change`): where its equal entries are.
-    struct LastSort {
-        quint64 change;
-        SortedBy by;
-        EqualRuns same;
-    };
-
     WindowContext &m_context;
     DialogRunner m_runDialog;
-    std::optional<LastSort> m_lastSort;
+    std::optional<SortedOrder> m_lastSort; // the order the last click left
 };
 
 } // namespace velmora

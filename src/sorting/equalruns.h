@@ -43,19 +43,6 @@ private:
     std::vector<std::uint64_t> m_words;
 };
 
-// Calls run(begin, end) for each run of equal entries that `same` marks (one flag a
-// position, as EqualRuns), the last run first.
-template <typename Flags, typename Run>
-void forEachRunFromTheEnd(const Flags &same, qsizetype count, const Run &run) {
-    for (qsizetype end = count; end > 0;) {
-        qsizetype begin = end - 1;
-        while (begin > 0 && same[size_t(begin)])
-            --begin;
-        run(begin, end);
-        end = begin;
-    }
-}
-
 // Turns a sorted order, whose runs `same` marks, into the other way's: the runs in
 // reverse, each keeping its order.
 template <typename Flags> void reverseKeepingTies(EntryOrder &rows, const Flags &same) {
@@ -70,16 +57,27 @@ template <typename Flags> void reverseKeepingTies(EntryOrder &rows, const Flags 
     }
 }
 
-// The runs of that other order.
-template <typename Flags> EqualRuns reversedRuns(const Flags &same, qsizetype count) {
+// The runs of that other order: for each position `at` of it, `put(at, k)` with the
+// position k it comes from.
+template <typename Flags, typename Put>
+EqualRuns turnedRuns(const Flags &same, qsizetype count, const Put &put) {
     EqualRuns out(count);
     qsizetype at = 0;
-    forEachRunFromTheEnd(same, count, [&](qsizetype begin, qsizetype end) {
-        for (qsizetype k = 1; k < end - begin; ++k)
-            out.set(size_t(at + k));
-        at += end - begin;
-    });
+    for (qsizetype end = count; end > 0;) {
+        qsizetype begin = end - 1;
+        while (begin > 0 && same[size_t(begin)])
+            --begin;
+        for (qsizetype k = begin; k < end; ++k, ++at) {
+            if (k > begin)
+                out.set(size_t(at));
+            put(at, k);
+        }
+        end = begin;
+    }
     return out;
+}
+template <typename Flags> EqualRuns turnedRuns(const Flags &same, qsizetype count) {
+    return turnedRuns(same, count, [](qsizetype, qsizetype) {});
 }
 
 // Flags of a byte a position, packed.

@@ -9,6 +9,7 @@
 #include "table/textencoding.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -210,6 +211,33 @@ private:
     bool m_backStarted = false;
 };
 
+// Merges the sorted halves `a` and `b` into `order` on two threads, each element
+// giving its entry by `rowOf` and its value by `keyOf`; with `same`, notes there which
+// entries equal the one before.
+template <typename T, typename Less, typename RowOf, typename KeyOf>
+void mergeInto(EntryOrder &order, const BigVector<T> &a, const BigVector<T> &b, bool parallel,
+               Less less, RowOf rowOf, KeyOf keyOf, EqualRuns *same) {
+    const qsizetype count = qsizetype(a.size() + b.size());
+    freshZeros(order, size_t(count));
+    std::optional<RunNotes<std::uint64_t>> notes;
+    if (same)
+        notes.emplace(count);
+    const auto emitFront = [&](qsizetype at, const T &r) {
+        order[size_t(at)] = rowOf(r);
+        if (notes)
+            notes->front(at, keyOf(r));
+    };
+    const auto emitBack = [&](qsizetype at, const T &r) {
+        order[size_t(at)] = rowOf(r);
+        if (notes)
+            notes->back(at, keyOf(r));
+    };
+    mergeOnTwoThreads(a.data(), qsizetype(a.size()), b.data(), qsizetype(b.size()), parallel, less,
+                      emitFront, emitBack);
+    if (notes)
+        *same = notes->runs();
+}
+
 // Number and Date columns: texts that read as no value come first, then by value;
 // equal values keep their order. Descending turns the keys around, not the entries,
 // so that equal values still keep their order.
@@ -314,26 +342,11 @@ EntryOrder byValue(const Table &table, int column, bool descending, ColumnType t
         runOnTwoThreads(
             parallel, [&] { sortHalf(second); }, [&] { sortHalf(first); });
         stop.check();
-        freshZeros(order, size_t(count));
         const std::uint64_t rowMask = (std::uint64_t(1) << rowBits) - 1;
-        std::optional<RunNotes<std::uint64_t>> notes;
-        if (same)
-            notes.emplace(count);
-        const auto emitFront = [&](qsizetype at, std::uint64_t r) {
-            order[size_t(at)] = qsizetype(r & rowMask);
-            if (notes)
-                notes->front(at, r >> rowBits);
-        };
-        const auto emitBack = [&](qsizetype at, std::uint64_t r) {
-            order[size_t(at)] = qsizetype(r & rowMask);
-            if (notes)
-                notes->back(at, r >> rowBits);
-        };
-        mergeOnTwoThreads(first.keys.data(), qsizetype(first.keys.size()), second.keys.data(),
-                          qsizetype(second.keys.size()), parallel, std::less<std::uint64_t>(),
-                          emitFront, emitBack);
-        if (notes)
-            *same = notes->runs();
+        mergeInto(
+            order, first.keys, second.keys, parallel, std::less<std::uint64_t>(),
+            [&](std::uint64_t r) { return qsizetype(r & rowMask); },
+            [&](std::uint64_t r) { return r >> rowBits; }, same);
         return order;
     }
 
@@ -354,25 +367,10 @@ EntryOrder byValue(const Table &table, int column, bool descending, ColumnType t
     runOnTwoThreads(
         parallel, [&] { sortHalf(second, records[1]); }, [&] { sortHalf(first, records[0]); });
     stop.check();
-    freshZeros(order, size_t(count));
-    std::optional<RunNotes<std::uint64_t>> notes;
-    if (same)
-        notes.emplace(count);
-    const auto emitFront = [&](qsizetype at, const ValueRecord &r) {
-        order[size_t(at)] = r.row;
-        if (notes)
-            notes->front(at, r.key());
-    };
-    const auto emitBack = [&](qsizetype at, const ValueRecord &r) {
-        order[size_t(at)] = r.row;
-        if (notes)
-            notes->back(at, r.key());
-    };
-    mergeOnTwoThreads(records[0].data(), qsizetype(records[0].size()), records[1].data(),
-                      qsizetype(records[1].size()), parallel, std::less<ValueRecord>(), emitFront,
-                      emitBack);
-    if (notes)
-        *same = notes->runs();
+    mergeInto(
+        order, records[0], records[1], parallel, std::less<ValueRecord>(),
+        [](const ValueRecord &r) { return qsizetype(r.row); },
+        [](const ValueRecord &r) { return r.key(); }, same);
     return order;
 }
 
@@ -432,6 +430,10 @@ SortOutcome preparedOutcome(const Table &table, const WorkStop &stop,
 
 } // namespace
 
+SortKey sortKeyOf(const Table &table, int column) {
+    return {column, table.columnType(column), QLocale().collation().name()};
+}
+
 SortOutcome sortOutcome(const Table &table, int column, bool descending, const WorkStop &stop,
                         const std::optional<std::vector<qsizetype>> &kept) {
     return preparedOutcome(table, stop, kept, [&](EqualRuns &same) {
@@ -444,19 +446,10 @@ SortOutcome reversedOutcome(const Table &table, const EqualRuns &same, const Wor
     if (same.size() != table.entryCount())
         return {};
     return preparedOutcome(table, stop, kept, [&](EqualRuns &reversed) {
-        // One pass over the runs, last first, writing the order and its runs.
-        const qsizetype count = same.size();
         EntryOrder order;
-        freshZeros(order, size_t(count));
-        reversed = EqualRuns(count);
-        qsizetype at = 0;
-        forEachRunFromTheEnd(same, count, [&](qsizetype begin, qsizetype end) {
-            for (qsizetype k = begin; k < end; ++k) {
-                if (k > begin)
-                    reversed.set(size_t(at));
-                order[size_t(at++)] = k;
-            }
-        });
+        freshZeros(order, size_t(same.size()));
+        reversed = turnedRuns(same, same.size(),
+                              [&](qsizetype at, qsizetype k) { order[size_t(at)] = k; });
         return order;
     });
 }

@@ -7,6 +7,7 @@
 
 #include "support/workstop.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -32,6 +33,30 @@ struct SortOutcome {
     bool finished = false;
     std::optional<TableModel::PreparedOrder> change;
     EqualRuns same;
+};
+
+// What a sort of a column goes by: the column, its type and the collation in use.
+struct SortKey {
+    int column = -1;
+    ColumnType type = ColumnType::Text;
+    QString collation;
+    friend bool operator==(const SortKey &, const SortKey &) = default;
+};
+SortKey sortKeyOf(const Table &table, int column);
+
+// The order a sort left a table in, while the table has not changed since (at the
+// model's change count `change`): what it sorted by, which way, and where its equal
+// entries are.
+struct SortedOrder {
+    quint64 change = 0;
+    SortKey key;
+    bool descending = false;
+    EqualRuns same;
+    // Whether a sort by `by`, the `other` way, of the table at change count `now` is
+    // this order turned around (see reversedOutcome).
+    bool turnsInto(const SortKey &by, bool other, quint64 now) const {
+        return change == now && key == by && descending != other;
+    }
 };
 
 // Sorts and prepares the new order, with the new places of the entries `kept` (see

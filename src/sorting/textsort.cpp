@@ -95,7 +95,6 @@ bool sortByDistinctTexts(const Table &table, int column, bool descending, const 
     runOnTwoThreads(
         parallel, [&] { count(1, mid, n); }, [&] { count(0, 0, mid); });
     stop.check();
-    // The entries of a rank are one run of equal texts.
     // The entries of a rank are a run of equal texts; every rank has some.
     if (same)
         *same = EqualRuns::allAlike(n);
@@ -135,7 +134,7 @@ EntryOrder textSortPermutation(const Table &table, int column, bool descending,
     sorter.sort();
     order = std::move(sorter.order());
     if (same) {
-        *same = descending ? reversedRuns(sorter.same(), qsizetype(order.size()))
+        *same = descending ? turnedRuns(sorter.same(), qsizetype(order.size()))
                            : packedRuns(sorter.same());
     }
     if (descending)

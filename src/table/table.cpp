@@ -257,9 +257,10 @@ qsizetype Table::fieldReach(int column) const {
     constexpr qsizetype samples = 256;
     constexpr qsizetype cacheLine = 64;
     const qsizetype count = entryCount();
+    const qsizetype taken = std::min(count, samples);
     qsizetype farthest = 0;
-    for (qsizetype k = 0; k < std::min(count, samples); ++k) {
-        const QByteArrayView line = rawLine(k * (count / std::min(count, samples)));
+    for (qsizetype k = 0; k < taken; ++k) {
+        const QByteArrayView line = rawLine(k * (count / taken));
         // A line without the field is read to its end to know it.
         const qsizetype start = fieldStart(line, column);
         farthest = std::max(farthest, start < 0 ? line.size() : fieldEnd(line, start));

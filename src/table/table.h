@@ -166,6 +166,7 @@ public:
         std::uint32_t locLow;
         std::uint32_t locHigh;
         std::uint32_t length;
+        friend bool operator==(const EntryRef &, const EntryRef &) = default;
     };
     EntryRef entryRef(qsizetype row) const { return m_rows[size_t(row)]; }
     void setEntryRef(qsizetype row, EntryRef ref) { m_rows[size_t(row)] = ref; }
@@ -290,12 +291,8 @@ public:
     qint64 bytes() const { return qint64(m_rows.capacity() * sizeof(EntryRef)); }
     // Where the entry `ref` refers to stands in this order, or -1: a pass over it all.
     qsizetype indexOf(EntryRef ref) const {
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            const EntryRef &r = m_rows[i];
-            if (r.locLow == ref.locLow && r.locHigh == ref.locHigh && r.length == ref.length)
-                return qsizetype(i);
-        }
-        return -1;
+        const auto at = std::find(m_rows.begin(), m_rows.end(), ref);
+        return at == m_rows.end() ? -1 : qsizetype(at - m_rows.begin());
     }
 
 private:

@@ -359,8 +359,9 @@ private Q_SLOTS:
                 key = i % 2 ? u"n/a"_s : QString();
             keys.append(key);
         }
-        for (bool descending : {false, true}) {
+        for (const bool firstWay : {false, true}) {
             Table table = tableOf(keys, type);
+            bool descending = firstWay;
             SortOutcome last = sortOutcome(table, 0, descending);
             QVERIFY(last.finished);
             for (int click = 0; click < 3; ++click) {
